@@ -1,0 +1,52 @@
+// Little-endian fields on byte buffers. Every access is checked against the
+// buffer it is given, so a field can never be read or written outside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+namespace scenery {
+
+using Bytes = std::span<const std::uint8_t>;
+using MutableBytes = std::span<std::uint8_t>;
+
+namespace detail {
+inline void requireField(std::size_t size, std::size_t offset, std::size_t width) {
+  if (offset > size || width > size - offset) throw std::out_of_range("field outside its buffer");
+}
+}  // namespace detail
+
+inline std::uint16_t getLe16(Bytes buffer, std::size_t offset) {
+  detail::requireField(buffer.size(), offset, 2);
+  return static_cast<std::uint16_t>(buffer[offset] | (buffer[offset + 1] << 8));
+}
+
+inline std::int16_t getLe16Signed(Bytes buffer, std::size_t offset) {
+  return static_cast<std::int16_t>(getLe16(buffer, offset));
+}
+
+inline std::int32_t getLe32(Bytes buffer, std::size_t offset) {
+  detail::requireField(buffer.size(), offset, 4);
+  std::uint32_t value = static_cast<std::uint32_t>(buffer[offset]) |
+                        static_cast<std::uint32_t>(buffer[offset + 1]) << 8 |
+                        static_cast<std::uint32_t>(buffer[offset + 2]) << 16 |
+                        static_cast<std::uint32_t>(buffer[offset + 3]) << 24;
+  return static_cast<std::int32_t>(value);
+}
+
+inline void putLe16(MutableBytes buffer, std::size_t offset, std::uint16_t value) {
+  detail::requireField(buffer.size(), offset, 2);
+  buffer[offset] = static_cast<std::uint8_t>(value);
+  buffer[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void putLe32(MutableBytes buffer, std::size_t offset, std::int32_t value) {
+  detail::requireField(buffer.size(), offset, 4);
+  auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i)
+    buffer[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+}  // namespace scenery
