@@ -1,0 +1,23 @@
+// The option menu: the operation key and, for the operations that have one,
+// the CUT file's name and its opening.
+#pragma once
+
+#include "editor/control/run_state.h"
+
+namespace keldrin {
+
+// Sets the operation (Reorder becomes Cut with the reorder flag) and opens
+// the CUT file where the operation has one. Ends the run on <ESC>, the end
+// of input and a failed open.
+void chooseOption(Run& run);
+
+// The operation of an option key (upper case), or None for any other key.
+OperationCode operationOfKey(int key);
+
+// Reads one key (with or without echo), upper-cased; the end of input or an
+// interrupt abandons the run as <ESC> does.
+int readAnswerKey(Run& run, bool echo);
+// Clears the screen and abandons the run, as <ESC> does.
+[[noreturn]] void abandonRun(Run& run);
+
+}  // namespace keldrin

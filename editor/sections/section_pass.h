@@ -1,0 +1,28 @@
+// The pass that copies the nine sections of the source to the destination
+// under the chosen operation: each record kept, moved, deleted, copied or
+// cut to the CUT file, or preceded by the CUT file's pasted records; the
+// records numbered for the MAP report, the progress shown, and every new
+// section offset stored in the headers.
+#pragma once
+
+#include "editor/control/run_state.h"
+#include "scenery/layout.h"
+
+namespace keldrin {
+
+// The constants of a section beyond its layout in the file.
+struct SectionParameters {
+  scenery::SectionKind kind;
+  int selectionEntry;   // its entry in the CategorySelection
+  int progressRow;      // the row of its line on the selection screen
+  const char* message;  // shown while it is processed
+};
+
+extern const SectionParameters kSectionParameters[scenery::kSectionCount];
+
+// All nine sections in file order; the new offsets go into the
+// workingHeader and, under Copy and Cut, the cutHeader.
+void runSectionPass(Run& run);
+void processSection(Run& run, const SectionParameters& section);
+
+}  // namespace keldrin

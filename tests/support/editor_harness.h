@@ -1,0 +1,38 @@
+// Runs whole editor runs in-process on a scripted in-memory terminal, in a
+// scoped temporary directory that is the working directory meanwhile.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/screens/memory_terminal.h"
+#include "tests/support/scenery_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace scenery::testing {
+
+struct EditorOutcome {
+  int status = 0;
+  std::string screen;       // the 25 rows at the end
+  std::string messageLine;  // row 24
+  std::string errorOutput;
+};
+
+class EditorHarness {
+ public:
+  EditorHarness();
+
+  const ScopedTempDir& dir() const { return dir_; }
+  void put(const std::string& name, const ByteVector& bytes) { writeFile(dir_ / name, bytes); }
+  ByteVector get(const std::string& name) const { return readFile(dir_ / name); }
+  bool exists(const std::string& name) const;
+  std::vector<std::string> files() const { return dir_.fileNames(); }
+
+  // One run with the arguments and the scripted keys.
+  EditorOutcome run(const std::vector<std::string>& arguments, const std::string& keys);
+
+ private:
+  ScopedTempDir dir_;
+};
+
+}  // namespace scenery::testing
