@@ -1,0 +1,50 @@
+// Which sections and object types an operation applies to: 34 one-bit
+// entries, 1 = selected, in three 16-bit words filled from the lowest bit
+// of the first word up.
+//
+//   0-8    the nine sections in file order (Navaids ... Objects)
+//   9      SEE Objects (changeable under Delete only)
+//   10-33  object types A to X
+#pragma once
+
+#include <cstdint>
+
+namespace keldrin {
+
+inline constexpr int kObjectsEntry = 8;
+inline constexpr int kSeeObjectsEntry = 9;
+inline constexpr int kFirstTypeEntry = 10;
+inline constexpr int kEntryCount = 34;
+inline constexpr int kTypeEntryCount = kEntryCount - kFirstTypeEntry;
+
+// The entry of the n-th section of the file, n counted from 1.
+constexpr int sectionEntry(int sectionNumber) {
+  return sectionNumber - 1;
+}
+// The entry of an object type letter, 'A' to 'X'.
+constexpr int typeEntry(char typeLetter) {
+  return kFirstTypeEntry + (typeLetter - 'A');
+}
+
+class CategorySelection {
+ public:
+  // Nothing is selected until selectAll(), which starts every pass.
+  CategorySelection() = default;
+
+  // An entry outside 0 to kEntryCount - 1 reads as not selected and is
+  // never changed.
+  bool selected(int entry) const;
+  void setSelected(int entry, bool isSelected);
+  void toggle(int entry);
+  void selectAll();
+
+  // One of the three 16-bit words that hold the entries; 0 for an index
+  // other than 0, 1 or 2.
+  std::uint16_t word(int index) const;
+
+ private:
+  static constexpr int kWordCount = 3;
+  std::uint16_t words_[kWordCount] = {};
+};
+
+}  // namespace keldrin

@@ -1,0 +1,93 @@
+#include "editor/screens/scripted_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "editor/control/interrupt.h"
+#include "editor/screens/terminal.h"
+
+namespace keldrin {
+namespace {
+
+bool isBlank(unsigned char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\v' ||
+         byte == '\f';
+}
+
+bool isLineBreak(unsigned char byte) {
+  return byte == '\n' || byte == '\r';
+}
+
+}  // namespace
+
+std::optional<unsigned char> StringByteSource::nextByte() {
+  if (position_ >= bytes_.size()) return std::nullopt;
+  return static_cast<unsigned char>(bytes_[position_++]);
+}
+
+std::optional<unsigned char> FdByteSource::nextByte() {
+  if (start_ == end_ && !refill()) return std::nullopt;
+  return buffer_[start_++];
+}
+
+bool FdByteSource::refill() {
+  for (;;) {
+    if (ended_ || interruptRequested()) return false;
+    ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
+    if (count > 0) {
+      start_ = 0;
+      end_ = static_cast<std::size_t>(count);
+      return true;
+    }
+    // EINTR: the loop's check ends the input when an interrupting signal
+    // broke the read, and reads again after any other signal.
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) readError_ = errno;
+    ended_ = true;
+    return false;
+  }
+}
+
+bool FdByteSource::byteArrivesWithin(int timeoutMs) {
+  if (start_ < end_) return true;
+  if (ended_ || interruptRequested()) return false;
+  pollfd waiting{fd_, POLLIN, 0};
+  int ready = ::poll(&waiting, 1, timeoutMs);
+  if (ready < 0 && errno != EINTR) readError_ = errno;
+  return ready > 0 && !interruptRequested();
+}
+
+std::optional<unsigned char> ScriptedInput::nextByte() {
+  if (interruptRequested()) return std::nullopt;
+  std::optional<unsigned char> byte = source_.nextByte();
+  if (lineFeedMayFollow_) {
+    lineFeedMayFollow_ = false;
+    if (byte == '\n') byte = source_.nextByte();
+  }
+  return byte;
+}
+
+int ScriptedInput::readKey() {
+  std::optional<unsigned char> byte = nextByte();
+  if (!byte) return kKeyEndOfInput;
+  if (isLineBreak(*byte)) return kKeyEnter;
+  return *byte;
+}
+
+std::optional<std::string> ScriptedInput::readWord(std::size_t maxLength) {
+  std::optional<unsigned char> byte = nextByte();
+  while (byte && isBlank(*byte)) byte = nextByte();
+  if (!byte) return std::nullopt;
+  std::string word;
+  for (; byte && !isBlank(*byte); byte = nextByte()) {
+    if (word.size() < maxLength) word.push_back(static_cast<char>(*byte));
+  }
+  while (byte && !isLineBreak(*byte)) byte = nextByte();
+  lineFeedMayFollow_ = byte == '\r';
+  if (interruptRequested()) return std::nullopt;
+  return word;
+}
+
+}  // namespace keldrin

@@ -1,0 +1,25 @@
+// The selection screen: the user chooses the sections (categories) and the
+// object types that the operation applies to. The screen stays in place
+// while the passes run and write their counts into it.
+#pragma once
+
+#include <string_view>
+
+#include "editor/screens/category_selection.h"
+#include "editor/screens/terminal.h"
+
+namespace keldrin {
+
+// The whole screen on a cleared terminal, ending with the marks. The SEE
+// Objects line and mark appear only under Delete; an empty cutName leaves
+// "Cut File: " alone.
+void drawSelectionScreen(Terminal& terminal, std::string_view sourceName, std::string_view cutName,
+                         bool deleteOperation, const CategorySelection& selection);
+// Every entry's mark: '+' when selected, a blank when not.
+void showSelection(Terminal& terminal, const CategorySelection& selection, bool deleteOperation);
+// The key loop: toggles entries until <ENTER>, then returns true. On <ESC>
+// or at the end of input (an interrupt included) it clears the screen and
+// returns false, and the caller abandons the run.
+bool selectCategories(Terminal& terminal, CategorySelection& selection, bool deleteOperation);
+
+}  // namespace keldrin
