@@ -1,5 +1,6 @@
 #include "editor/control/main_loop.h"
 
+#include <exception>
 #include <memory>
 
 #include "editor/control/option_menu.h"
@@ -110,6 +111,15 @@ void runAll(Run& run, const std::vector<std::string>& arguments) {
   showMessage(run.screen, "All done\n");
 }
 
+int abandonAfterFault(Run& run) {
+  try {
+    abortRun(run);
+  } catch (const RunEnded& ended) {
+    return ended.status;
+  }
+  return 1;
+}
+
 }  // namespace
 
 void resetPassState(Run& run) {
@@ -129,6 +139,13 @@ int runEditor(Terminal& terminal, const std::vector<std::string>& arguments) {
     runAll(*run, arguments);
   } catch (const RunEnded& ended) {
     status = ended.status;
+  } catch (const std::exception& fault) {
+    // A fault of the editor itself: the run is abandoned like any failed
+    // one, so the scenery file stays as it was and nothing is left behind.
+    showMessage(terminal, " ");
+    terminal.write("Internal error, run abandoned: ");
+    terminal.write(fault.what());
+    status = abandonAfterFault(*run);
   }
   terminal.flush();
   return status;
