@@ -1,0 +1,29 @@
+// The scenery lister: prints a scenery file as text, its description,
+// centre and boundary and, section by section, one line per record with its
+// number, position and, for navaids and objects, its kind.
+#pragma once
+
+#include <cstdio>
+
+namespace lister {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+
+// How the bytes of the description text reach the listing.
+enum class DescriptionBytes {
+  Exact,           // copied unchanged: the listing goes to a file or a pipe
+  EscapeControls,  // bytes below 32 and 127 shown as \xNN: the listing goes to a terminal
+};
+
+// Lists the scenery file `fileName` (the name as opened, extension included)
+// to `out`; messages go to `err`. Returns the exit status: 1 when the file
+// cannot be opened or its header read, or when a section is damaged (the
+// other sections are still listed), else 0.
+//
+// Writes to `out` are not checked one by one: a failed write leaves the
+// stream's error flag set, and the caller checks it when it flushes and
+// closes `out`.
+int listScenery(const char* fileName, std::FILE* out, std::FILE* err, DescriptionBytes description);
+
+}  // namespace lister

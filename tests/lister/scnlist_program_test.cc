@@ -1,0 +1,171 @@
+// End-to-end runs of the SCNLIST executable: its options, its prompt on a
+// pipe, the file name rules and the final check of standard output.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/scenery_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace lister {
+namespace {
+
+using scenery::testing::ScopedTempDir;
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string shellQuoted(const std::string& text) {
+  std::string result = "'";
+  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+// Runs SCNLIST in `dir` with `arguments`, `input` written to its standard
+// input through a pipe; its standard output goes to `outPath` (a file in
+// `dir` unless given).
+ProgramRun runScnlist(const ScopedTempDir& dir, const std::vector<std::string>& arguments,
+                      const std::string& input = "", std::string outPath = "") {
+  std::string errPath = (dir / "stderr.txt").string();
+  bool outToFile = outPath.empty();
+  if (outToFile) outPath = (dir / "stdout.txt").string();
+  std::string command =
+      "cd " + shellQuoted(dir.path().string()) + " && exec " + shellQuoted(SCNLIST_PATH);
+  for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+  command += " >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath);
+
+  FILE* pipe = popen(command.c_str(), "w");
+  if (pipe == nullptr) throw std::runtime_error("popen failed");
+  // A program that ends without reading its input must not end the test.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  fwrite(input.data(), 1, input.size(), pipe);
+  int status = pclose(pipe);
+  sigaction(SIGPIPE, &previous, nullptr);
+
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (outToFile) run.out = scenery::testing::readText(outPath);
+  run.err = scenery::testing::readText(errPath);
+  return run;
+}
+
+void writeScenery(const ScopedTempDir& dir, const std::string& name) {
+  scenery::testing::writeFile(dir / name,
+                              scenery::testing::SceneryBuilder().description(name).build());
+}
+
+TEST(ScnlistProgram, PrintsHelpAndVersion) {
+  ScopedTempDir dir;
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    ProgramRun run = runScnlist(dir, {option});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Usage: SCNLIST [FILE]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  ProgramRun run = runScnlist(dir, {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "SCNLIST 1.9\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ScnlistProgram, OpensTheFileTheNameRulesGive) {
+  static const struct {
+    const char* argument;
+    const char* opened;
+  } kCases[] = {
+      {"TEST", "TEST.SC1"},
+      {"TEST.DAT", "TEST.DAT"},
+      {"..\\TEST", "..\\TEST"},
+      {"ABCDEFGHIJKLM", "ABCDEFGHIJKL.SC1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    ScopedTempDir dir;
+    writeScenery(dir, c.opened);
+    ProgramRun run = runScnlist(dir, {c.argument, "ignored"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(std::string("\nFile: ") + c.opened + " : " + c.opened + "\n", 0), 0u)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(ScnlistProgram, AsksForTheNameWithoutAnArgument) {
+  static const struct {
+    const char* input;
+    const char* opened;
+  } kCases[] = {
+      {"  TEST\n", "TEST.SC1"},
+      {"TEST.DAT more words\n", "TEST.DAT"},
+      {"\n\tABCDEFGHIJKLMNOP\n", "ABCDEFGHIJKL.SC1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    ScopedTempDir dir;
+    writeScenery(dir, c.opened);
+    ProgramRun run = runScnlist(dir, {}, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "\nEnter Scenery file name:");
+    EXPECT_EQ(run.out.rfind(std::string("\nFile: ") + c.opened + " : ", 0), 0u) << run.out;
+  }
+}
+
+TEST(ScnlistProgram, EndOfInputAtThePromptFails) {
+  ScopedTempDir dir;
+  for (const char* input : {"", " \n\n"}) {
+    SCOPED_TRACE(input);
+    ProgramRun run = runScnlist(dir, {}, input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "\nEnter Scenery file name:\nSCNLIST: no scenery file name given (end of input)\n");
+  }
+}
+
+TEST(ScnlistProgram, FailsWhenTheFileCannotBeOpened) {
+  ScopedTempDir dir;
+  ProgramRun run = runScnlist(dir, {"NOPE"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Unable to open source file NOPE.SC1 : No such file or directory\n");
+}
+
+TEST(ScnlistProgram, FailsWhenTheListingCannotBeWritten) {
+  ScopedTempDir dir;
+  writeScenery(dir, "TEST.SC1");
+  for (const char* argument : {"TEST", "--version"}) {
+    SCOPED_TRACE(argument);
+    ProgramRun run = runScnlist(dir, {argument}, "", "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "SCNLIST: cannot write the listing: No space left on device\n");
+  }
+}
+
+TEST(ScnlistProgram, DemoSceneryIsWhatMakeDemoWrites) {
+  ScopedTempDir dir;
+  std::filesystem::path made = dir / "DEMO.SC1";
+  std::string command = shellQuoted(MAKE_DEMO_PATH) + " " + shellQuoted(made.string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(scenery::testing::readFile(made), scenery::testing::readFile(DEMO_SCENERY_PATH))
+      << "examples/DEMO.SC1 is out of date: run make_demo examples/DEMO.SC1";
+  ProgramRun run = runScnlist(dir, {"DEMO"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace lister
