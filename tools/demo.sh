@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the programs and runs them on the demo scenery: SCNLIST lists
+# examples/DEMO.SC1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Installs the Debian packages the build needs when one is missing.
+ensure_packages() {
+  local missing=()
+  command -v g++ >/dev/null || missing+=(g++)
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v make >/dev/null || missing+=(make)
+  [[ -e /usr/include/gtest/gtest.h ]] || missing+=(libgtest-dev)
+  if ((${#missing[@]} == 0)); then return; fi
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "demo.sh: missing packages ${missing[*]}; run as root to install them" >&2
+    exit 1
+  fi
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+ensure_packages
+cmake -S . -B build
+cmake --build build -j "$(nproc)" --target SCNLIST
+
+# A scenery file name is at most 12 characters: list from its folder.
+lister=$PWD/build/lister/SCNLIST
+(cd examples && "$lister" DEMO.SC1)
