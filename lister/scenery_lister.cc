@@ -88,7 +88,9 @@ class SectionPart {
 };
 
 void writeDescriptionByte(const Listing& listing, int byte) {
-  bool control = byte < 32 || byte == 127;
+  // C0 controls, DEL and the C1 controls (0x9B starts a sequence on some
+  // terminals just as ESC [ does).
+  bool control = byte < 32 || (byte >= 127 && byte < 160);
   if (control && listing.description == DescriptionBytes::EscapeControls)
     std::fprintf(listing.out, "\\x%02X", static_cast<unsigned>(byte));
   else

@@ -343,11 +343,13 @@ TEST(ListScenery, ReachesTheDescriptionThroughItsOffset) {
 }
 
 TEST(ListScenery, EscapesControlBytesOnlyForATerminal) {
-  const std::string raw = "\x1b[2J\a\x7f\tok\xe9~";
+  const std::string raw =
+      "\x1b[2J\a\x7f\tok\x9b"
+      "1m\xe9~";
   ByteVector file = SceneryBuilder().descriptionBytes(descriptionBytes(raw)).build();
   EXPECT_EQ(listedDescription(listFile(file, DescriptionBytes::Exact)), raw);
   EXPECT_EQ(listedDescription(listFile(file, DescriptionBytes::EscapeControls)),
-            "\\x1B[2J\\x07\\x7F\\x09ok\xe9~");
+            "\\x1B[2J\\x07\\x7F\\x09ok\\x9B1m\xe9~");
 }
 
 TEST(ListScenery, ReportsAFileThatCannotBeOpened) {
