@@ -81,8 +81,12 @@ void runPass(Run& run) {
   scanMarkers(run);
   OperationCode operation = run.operation;
   if (operation == OperationCode::Delete || operation == OperationCode::Cut ||
-      operation == OperationCode::Paste)
+      operation == OperationCode::Paste) {
+    // The MAP file must not be another output of the pass.
+    refuseSameFile(run, run.names.map, run.names.destination);
+    if (run.isCopyOrCut()) refuseSameFile(run, run.names.map, run.names.cut);
     openMapReport(run);
+  }
   writeHeadsOfOutputs(run);
   runSectionPass(run);
   if (operation == OperationCode::MoveAll) moveCentreOnRequest(run);

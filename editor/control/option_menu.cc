@@ -32,6 +32,8 @@ constexpr std::size_t kCutNameLength = 8;
 void openCutFileForWriting(Run& run) {
   refuseSameFile(run, run.names.cut, run.names.source);
   refuseSameFile(run, run.names.cut, run.names.destination);
+  // The renames delete the old backup and put the scenery file in its place.
+  refuseSameFile(run, run.names.cut, run.names.backup);
   if (!run.cutOutputFile.create(run.names.cut)) failCutOpen(run, run.cutOutputFile.lastError());
   run.cutCreated = true;
 }
@@ -50,8 +52,10 @@ void startReorder(Run& run) {
   run.reorder = true;
   run.operation = OperationCode::Cut;
   run.names.cut = kTemporaryCutFile;
-  // The first pass ends by renaming its output to the intermediate name.
+  // The first pass ends by renaming its output to the intermediate name,
+  // and the second pass reads the temporary cut file beside it.
   refuseSameFile(run, run.names.intermediate, run.names.source);
+  refuseSameFile(run, run.names.cut, run.names.intermediate);
   openCutFileForWriting(run);
 }
 

@@ -73,6 +73,20 @@ void syncDirectoryOf(Run& run, const std::string& name) {
   }
 }
 
+// The path a name leads to. Symbolic links are followed even when what
+// they lead to does not exist yet, since creating the name creates that.
+std::filesystem::path resolvedPath(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::path path = fs::absolute(name, ignored);
+  for (int hops = 0; hops < 40 && fs::is_symlink(path, ignored); ++hops) {
+    fs::path target = fs::read_symlink(path, ignored);
+    if (target.empty()) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return fs::weakly_canonical(path, ignored);
+}
+
 }  // namespace
 
 void endRun(int status) {
@@ -102,9 +116,7 @@ bool sameFile(const std::string& a, const std::string& b) {
   struct stat second {};
   if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  std::error_code ignored;
-  return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ignored), ignored) ==
-         std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
+  return resolvedPath(a) == resolvedPath(b);
 }
 
 void refuseSameFile(Run& run, const std::string& workingFile, const std::string& other) {

@@ -1,0 +1,137 @@
+// The built KELDRIN run as a separate process, its keys piped in on
+// standard input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "tests/control/control_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace scenery::testing {
+namespace {
+
+using Files = std::vector<std::string>;
+
+struct ProgramOutcome {
+  int status = -1;     // the exit status; -1 when it did not exit normally
+  std::string output;  // standard output and standard error together
+};
+
+// Runs KELDRIN with the arguments in the directory, `input` on its standard
+// input. Everything the child needs is prepared before the fork.
+ProgramOutcome runKeldrin(const std::filesystem::path& directory,
+                          const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<std::string> words{KELDRIN_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::string where = directory.string();
+
+  int in[2];
+  int out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    if (::chdir(where.c_str()) == 0) ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  // The child may end before it has read all of its input.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  for (std::size_t done = 0; child > 0 && done < input.size();) {
+    ssize_t written = ::write(in[1], input.data() + done, input.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) break;
+    done += static_cast<std::size_t>(written);
+  }
+  ::close(in[1]);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+
+  ProgramOutcome outcome;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    outcome.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(out[0]);
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+TEST(KeldrinProgram, PipedKeysRunAMove) {
+  ScopedTempDir dir;
+  ByteVector before = markedTown();
+  writeFile(dir / "TOWN.SC1", before);
+  ProgramOutcome outcome = runKeldrin(dir.path(), {"TOWN"}, "MY\r");
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("All done"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "TOWN.BAK"), before);
+  EXPECT_NE(readFile(dir / "TOWN.SC1"), before);
+  EXPECT_EQ(dir.fileNames(), (Files{"TOWN.BAK", "TOWN.SC1"}));
+}
+
+TEST(KeldrinProgram, EndOfInputAbandonsTheRun) {
+  static const char* const kCases[] = {"M", "MY", ""};
+  for (const char* keys : kCases) {
+    SCOPED_TRACE(keys);
+    ScopedTempDir dir;
+    ByteVector before = markedTown();
+    writeFile(dir / "TOWN.SC1", before);
+    ProgramOutcome outcome = runKeldrin(dir.path(), {"TOWN"}, keys);
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_EQ(outcome.output.find("All done"), std::string::npos);
+    EXPECT_EQ(readFile(dir / "TOWN.SC1"), before);
+    EXPECT_EQ(dir.fileNames(), Files{"TOWN.SC1"});
+  }
+}
+
+TEST(KeldrinProgram, MissingSceneryFileEndsTheRun) {
+  ScopedTempDir dir;
+  ProgramOutcome outcome = runKeldrin(dir.path(), {"NOWHERE"}, "");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.output.find("Unable to open source file NOWHERE.SC1 : "), std::string::npos);
+  EXPECT_NE(outcome.output.find("No such file or directory\n"), std::string::npos);
+  EXPECT_EQ(dir.fileNames(), Files{});
+}
+
+TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
+  static const struct {
+    const char* argument;
+    const char* output;
+    bool whole;  // the output is exactly this, not only its start
+  } kCases[] = {{"--help", "Usage: KELDRIN [SCENERY]\n", false},
+                {"-h", "Usage: KELDRIN [SCENERY]\n", false},
+                {"--version", "KELDRIN 1.9\n", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    ScopedTempDir dir;
+    ProgramOutcome outcome = runKeldrin(dir.path(), {c.argument, "TOWN"}, "MY\r");
+    EXPECT_EQ(outcome.status, 0);
+    if (c.whole)
+      EXPECT_EQ(outcome.output, c.output);
+    else
+      EXPECT_EQ(outcome.output.rfind(c.output, 0), 0u) << outcome.output;
+    EXPECT_EQ(dir.fileNames(), Files{});
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing

@@ -1,0 +1,183 @@
+#include "editor/control/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/control/control_fixture.h"
+#include "tests/support/editor_harness.h"
+
+namespace scenery::testing {
+namespace {
+
+using Files = std::vector<std::string>;
+
+// Every operation ends after its pass with "All done" and leaves the new
+// file, the backup and the files the operation itself makes.
+TEST(EditorRun, EveryOperationEndsWithAllDone) {
+  static const struct {
+    const char* name;
+    const char* keys;
+    Files files;
+  } kCases[] = {
+      {"Move", "MY\r", {"GROUP.CUT", "TOWN.BAK", "TOWN.SC1"}},
+      {"Move All", "AY\rN", {"GROUP.CUT", "TOWN.BAK", "TOWN.SC1"}},
+      {"Delete", "DY\rN", {"GROUP.CUT", "TOWN.BAK", "TOWN.SC1"}},
+      {"Delete with MAP", "DY\rY", {"GROUP.CUT", "TOWN.BAK", "TOWN.MAP", "TOWN.SC1"}},
+      {"Copy", "CNEW\rY\r", {"GROUP.CUT", "NEW.CUT", "TOWN.BAK", "TOWN.SC1"}},
+      {"Cut", "TNEW\rY\rN", {"GROUP.CUT", "NEW.CUT", "TOWN.BAK", "TOWN.SC1"}},
+      {"Paste", "PGROUP\rY\rN", {"GROUP.CUT", "TOWN.BAK", "TOWN.SC1"}},
+      {"Reorder with MAP", "RY\rY", {"GROUP.CUT", "TOWN.BAK", "TOWN.MAP", "TOWN.SC1"}},
+  };
+  ByteVector group = SceneryBuilder()
+                         .centre(at(150, 150))
+                         .add(SectionKind::Objects, object(4, at(160, 160)))
+                         .build();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("TOWN.SC1", before);
+    editor.put("GROUP.CUT", group);
+    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_EQ(outcome.messageLine, std::string("All done") + std::string(72, ' '));
+    EXPECT_EQ(outcome.errorOutput, "");
+    EXPECT_EQ(editor.get("TOWN.BAK"), before);
+    EXPECT_EQ(editor.get("GROUP.CUT"), group);
+    EXPECT_EQ(editor.files(), c.files);
+  }
+}
+
+TEST(EditorRun, OnlyYesSavesTheMarkers) {
+  auto town = [](bool withMarkers) {
+    SceneryBuilder builder;
+    builder.add(SectionKind::Objects, object(6, at(300, 300)));
+    if (withMarkers) addMarkers(builder);
+    return builder.build();
+  };
+  static const struct {
+    const char* answer;
+    bool saved;
+  } kCases[] = {{"y", true},   {"Y", true},  {"n", false},    {"N", false},
+                {"\r", false}, {"x", false}, {"\x1b", false}, {"1", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.answer));
+    EditorHarness editor;
+    editor.put("TOWN.SC1", town(true));
+    EditorOutcome outcome = editor.run({"TOWN"}, std::string("M") + c.answer + "\r");
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_EQ(editor.get("TOWN.SC1"), town(c.saved));
+  }
+}
+
+TEST(EditorRun, OnlyYesMovesTheCentreUnderMoveAll) {
+  static const struct {
+    const char* keys;
+    Location centre;
+  } kCases[] = {{"AY\rY", at(1010, 1020)},
+                {"AY\ry", at(1010, 1020)},
+                {"AY\rN", at(10, 20)},
+                {"AY\r\r", at(10, 20)},
+                {"MY\r", at(10, 20)}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    SceneryBuilder builder;
+    builder.centre(at(10, 20));
+    EditorHarness editor;
+    editor.put("TOWN.SC1", addMarkers(builder).build());
+    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    SceneryHeader header;
+    ByteVector after = editor.get("TOWN.SC1");
+    std::copy_n(after.begin(), kHeaderSize, header.bytes.begin());
+    EXPECT_EQ(header.centre().u, c.centre.u);
+    EXPECT_EQ(header.centre().v, c.centre.v);
+  }
+}
+
+TEST(EditorRun, SceneryNameIsCutToTwelveCharacters) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* keys;
+  } kCases[] = {
+      {"argument", {"ABCDEFGHIJKLM"}, "MY\r"},
+      {"argument and more", {"ABCDEFGHIJKL", "OTHER"}, "MY\r"},
+      {"typed", {}, "  ABCDEFGHIJKLM more\rMY\r"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("ABCDEFGHIJKL.SC1", before);
+    EditorOutcome outcome = editor.run(c.arguments, c.keys);
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_NE(outcome.screen.find("Source File: ABCDEFGHIJKL.SC1 "), std::string::npos);
+    EXPECT_EQ(editor.get("ABCDEFGHIJKL.BAK"), before);
+    EXPECT_EQ(editor.files(), (Files{"ABCDEFGHIJKL.BAK", "ABCDEFGHIJKL.SC1"}));
+  }
+}
+
+// Notes where the cursor and the message line stand when a word is read.
+class WordProbe final : public keldrin::Terminal {
+ public:
+  explicit WordProbe(keldrin::MemoryTerminal& inner) : inner_(inner) {}
+  void clear() override { inner_.clear(); }
+  void setPosition(int row, int column) override { inner_.setPosition(row, column); }
+  void write(std::string_view text) override { inner_.write(text); }
+  int readKey() override { return inner_.readKey(); }
+  int readKeyEcho() override { return inner_.readKeyEcho(); }
+  std::optional<std::string> readWord(std::size_t maxLength) override {
+    if (firstWordRow == 0) {
+      firstWordRow = inner_.cursorRow();
+      firstWordColumn = inner_.cursorColumn();
+      firstWordLine = inner_.row(24);
+    }
+    return inner_.readWord(maxLength);
+  }
+  void writeErrorLine(std::string_view text) override { inner_.writeErrorLine(text); }
+  void flush() override {}
+
+  int firstWordRow = 0;
+  int firstWordColumn = 0;
+  std::string firstWordLine;
+
+ private:
+  keldrin::MemoryTerminal& inner_;
+};
+
+TEST(EditorRun, NamePromptTakesTheNameRightBehindIt) {
+  EditorHarness editor;
+  editor.put("TOWN.SC1", markedTown());
+  ScopedWorkingDirectory inDir(editor.dir().path());
+  keldrin::MemoryTerminal terminal("TOWN\r\x1b");
+  WordProbe probe(terminal);
+  EXPECT_EQ(keldrin::runEditor(probe, {}), 1);
+  std::string prompt = "Enter Scenery file name (.SC1 is assumed):";
+  EXPECT_EQ(probe.firstWordLine, prompt + std::string(80 - prompt.size(), ' '));
+  EXPECT_EQ(probe.firstWordRow, 24);
+  EXPECT_EQ(probe.firstWordColumn, 43);
+  EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+}
+
+TEST(EditorRun, NoNameTypedEndsTheRun) {
+  static const char* const kCases[] = {"", "  \r\n\t "};
+  for (const char* keys : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(keys));
+    EditorHarness editor;
+    editor.put("TOWN.SC1", markedTown());
+    EditorOutcome outcome = editor.run({}, keys);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine("No scenery file name given"));
+    EXPECT_EQ(editor.get("TOWN.SC1"), markedTown());
+    EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing

@@ -1,0 +1,258 @@
+#include "editor/control/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/control/control_fixture.h"
+#include "tests/support/editor_harness.h"
+
+namespace scenery::testing {
+namespace {
+
+using Files = std::vector<std::string>;
+
+std::size_t lastRecordAt(const ByteVector& file, SectionKind section) {
+  return recordOffsets(file, section).back();
+}
+
+TEST(SourceStream, DamagedSourceFailsAtTheSiteOfTheRead) {
+  const ByteVector town = markedTown();
+  const std::size_t lastObject = lastRecordAt(town, SectionKind::Objects);
+  const std::size_t road = recordOffsets(town, SectionKind::Roads).front();
+  auto withLength = [&](std::size_t offset, std::uint16_t length) {
+    ByteVector file = town;
+    setLe16At(file, offset + kLengthAt, length);
+    return file;
+  };
+  auto withHeaderWord = [&](std::size_t at, std::uint16_t value) {
+    ByteVector file = town;
+    setLe16At(file, at, value);
+    return file;
+  };
+  static const char* kEndOfFile = "Unexpected end of file";
+  const struct {
+    const char* name;
+    ByteVector source;
+    int site;
+    const char* error;
+  } kCases[] = {
+      {"header cut short", truncatedAt(town, kHeaderSize - 1), 2609, kEndOfFile},
+      {"empty file", {}, 2609, kEndOfFile},
+      {"description past the end", withHeaderWord(kDescriptionOffsetAt, town.size() - 30), 2584,
+       kEndOfFile},
+      {"head cut short", truncatedAt(town, lastObject + 4), 2641, kEndOfFile},
+      {"length 6", withLength(road, 6), 2641, std::strerror(EINVAL)},
+      {"length 16392", withLength(road, 16392), 2641, std::strerror(EINVAL)},
+      {"section past the end", withHeaderWord(sectionLayout(SectionKind::Rivers).entryAt, 0xfff0),
+       2641, kEndOfFile},
+      {"body cut short", truncatedAt(town, lastObject + 20), 2652, kEndOfFile},
+      {"body past the end", withLength(road, 600), 2652, kEndOfFile},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", c.source);
+    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine("Line " + std::to_string(c.site) +
+                                               ", Unable to read source file TOWN.SC1:"));
+    EXPECT_EQ(outcome.errorOutput, std::string(c.error) + "\n");
+    EXPECT_EQ(editor.get("TOWN.SC1"), c.source);
+    EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+  }
+}
+
+TEST(SourceStream, ReadsOddlyShapedSourcesToTheirEnd) {
+  auto town = [](Record road) {
+    SceneryBuilder builder;
+    builder.add(SectionKind::Roads, road);
+    return addMarkers(builder).build();
+  };
+  // A record of only its head is complete; a file whose description or
+  // first section lies elsewhere is written in the standard shape.
+  ByteVector headOnly = town(Record(7, 3));
+  ByteVector moved = town(plainRecord(SectionKind::Roads, at(500, 500)));
+  ByteVector elsewhere = moved;
+  elsewhere.insert(elsewhere.end(), {'E', 'L', 'S', 'E', 'W', 'H', 'E', 'R', 'E'});
+  elsewhere.resize(elsewhere.size() + kDescriptionSize - 9, 0);
+  setLe16At(elsewhere, kDescriptionOffsetAt, static_cast<std::uint16_t>(moved.size()));
+  ByteVector elsewhereWritten = moved;
+  std::copy_n(elsewhere.begin() + static_cast<std::ptrdiff_t>(moved.size()), kDescriptionSize,
+              elsewhereWritten.begin() + kHeaderSize);
+  ByteVector navaidsLater = moved;
+  navaidsLater.insert(navaidsLater.begin() + kStandardNavaidsOffset, 0xaa);
+  for (const SectionLayout& section : kSections)
+    setLe16At(navaidsLater, section.entryAt,
+              static_cast<std::uint16_t>(getLe16(moved, section.entryAt) + 1));
+  setLe16At(navaidsLater, kEndOffsetAt, static_cast<std::uint16_t>(navaidsLater.size()));
+  const struct {
+    const char* name;
+    ByteVector source;
+    ByteVector written;
+  } kCases[] = {
+      {"record of length 7", headOnly, headOnly},
+      {"description at the end", elsewhere, elsewhereWritten},
+      {"Navaids at 74", navaidsLater, moved},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", c.source);
+    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_EQ(editor.get("TOWN.SC1"), c.written);
+  }
+}
+
+TEST(DestinationStream, FailedWriteFailsAtTheSiteOfTheWrite) {
+  static const struct {
+    const char* name;
+    std::size_t writeIndex;
+    int site;
+    int error;
+  } kCases[] = {
+      {"header", 0, 3180, ENOSPC},
+      {"description", 1, 3127, EIO},
+      {"record", kMarkedTownFirstRecordWrite, 3250, EDQUOT},
+      {"end byte of Roads", kMarkedTownRoadsEndByteWrite, 3154, ENOSPC},
+      {"final header", kMarkedTownFinalHeaderWrite, 3180, EIO},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("TOWN.SC1", before);
+    ScopedWriteFault fault("TOWN.$$$", c.writeIndex, c.error);
+    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine,
+              failureLine("Unable to write output file TOWN.$$$, Line " + std::to_string(c.site)));
+    EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(c.error)) + "\n");
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+  }
+}
+
+// A failed pass removes what it was writing: the CUT file of a Copy or a
+// Cut and the MAP file go with the destination; a Paste's CUT file stays.
+TEST(DestinationStream, FailedWriteRemovesEveryOutputOfThePass) {
+  static const struct {
+    const char* name;
+    const char* keys;
+    Files left;
+  } kCases[] = {
+      {"Copy", "CNEW\rY\r", {"GROUP.CUT", "TOWN.SC1"}},
+      {"Cut with MAP", "TNEW\rY\rY", {"GROUP.CUT", "TOWN.SC1"}},
+      {"Paste with MAP", "PGROUP\rY\rY", {"GROUP.CUT", "TOWN.SC1"}},
+  };
+  ByteVector group = SceneryBuilder()
+                         .centre(at(150, 150))
+                         .add(SectionKind::Objects, object(4, at(160, 160)))
+                         .build();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("TOWN.SC1", before);
+    editor.put("GROUP.CUT", group);
+    ScopedWriteFault fault("TOWN.$$$", kMarkedTownRoadsEndByteWrite, EIO);
+    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3154"));
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.get("GROUP.CUT"), group);
+    EXPECT_EQ(editor.files(), c.left);
+  }
+}
+
+// The first pass's files stay for a second look, and its MAP file too once
+// the second pass has passed its MAP step.
+TEST(DestinationStream, FailureInTheSecondReorderPassKeepsTheFirstPassFiles) {
+  static const struct {
+    const char* keys;
+    Files left;
+  } kCases[] = {
+      {"RY\rN", {"KELDRIN.$$$", "TOWN.###", "TOWN.SC1"}},
+      {"RY\rY", {"KELDRIN.$$$", "TOWN.###", "TOWN.MAP", "TOWN.SC1"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("TOWN.SC1", before);
+    std::size_t passes = 0;
+    ScopedWriteFault fault([&passes](const std::string& name, std::size_t index) {
+      if (name != "TOWN.$$$" || index != 0) return 0;
+      return ++passes == 2 ? EIO : 0;
+    });
+    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3180"));
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.files(), c.left);
+  }
+}
+
+TEST(DestinationStream, FullDeviceFailsAtTheFinalHeader) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  EditorHarness editor;
+  ByteVector before = markedTown();
+  editor.put("TOWN.SC1", before);
+  std::filesystem::create_symlink("/dev/full", editor.dir() / "TOWN.$$$");
+  EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3180"));
+  EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(editor.get("TOWN.SC1"), before);
+  EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+}
+
+// A Move copies records outside the group unchanged, so the new file is as
+// long as the source: a file of 65535 bytes is the longest there is.
+TEST(DestinationStream, FileLongerThan65535BytesFailsAtTheWritePassingTheLimit) {
+  auto town = [](std::size_t length) {
+    SceneryBuilder builder;
+    addMarkers(builder);
+    // Header, description, eight end bytes and the markers come first, the
+    // last end byte after the large objects.
+    std::size_t rest = length - (kHeaderSize + kDescriptionSize + 8 + 4 * 35 + 1);
+    while (rest > 0) {
+      std::size_t size = std::min<std::size_t>(rest, kRecordBufferSize);
+      builder.add(SectionKind::Objects,
+                  object(6, at(300, 300), static_cast<std::uint16_t>(size)).fillBody(3));
+      rest -= size;
+    }
+    return builder.build();
+  };
+  static const struct {
+    std::size_t length;
+    int site;  // 0: the Move succeeds
+  } kCases[] = {{65535, 0}, {65536, 3154}, {65537, 3250}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    EditorHarness editor;
+    ByteVector before = town(c.length);
+    ASSERT_EQ(before.size(), c.length);
+    editor.put("TOWN.SC1", before);
+    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    if (c.site == 0) {
+      ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+      EXPECT_EQ(editor.get("TOWN.SC1"), before);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine,
+              failureLine("Unable to write output file TOWN.$$$, Line " + std::to_string(c.site)));
+    EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing

@@ -1,0 +1,255 @@
+#include "editor/control/working_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "tests/control/control_fixture.h"
+#include "tests/support/editor_harness.h"
+
+namespace scenery::testing {
+namespace {
+
+using Files = std::vector<std::string>;
+
+TEST(WorkingFileNames, DeriveEveryNameFromTheSceneryName) {
+  static const struct {
+    const char* given;
+    const char* scenery;
+    const char* base;
+  } kCases[] = {
+      {"TOWN", "TOWN.SC1", "TOWN"},
+      {"TOWN.DAT", "TOWN.DAT", "TOWN"},
+      {"A.B.SC1", "A.B.SC1", "A.B"},
+      // The last '.' counts wherever it is; a name then gets no ".SC1".
+      {"../DIR.X/TOWN", "../DIR.X/TOWN", "../DIR"},
+      {"DIR.X/TOWN.SC1", "DIR.X/TOWN.SC1", "DIR.X/TOWN"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.given);
+    keldrin::FileNames names = keldrin::deriveFileNames(c.given);
+    std::string base = c.base;
+    EXPECT_EQ(names.scenery, c.scenery);
+    EXPECT_EQ(names.source, c.scenery);
+    EXPECT_EQ(names.base, base);
+    EXPECT_EQ(names.destination, base + ".$$$");
+    EXPECT_EQ(names.intermediate, base + ".###");
+    EXPECT_EQ(names.backup, base + ".BAK");
+    EXPECT_EQ(names.map, base + ".MAP");
+  }
+}
+
+TEST(WorkingFiles, MoveOfAnyExtensionKeepsTheOldFileAsBak) {
+  static const struct {
+    const char* name;
+    bool staleBackup;
+  } kCases[] = {{"no backup yet", false}, {"old backup replaced", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("TOWN.DAT", before);
+    if (c.staleBackup) editor.put("TOWN.BAK", {1, 2, 3});
+    EditorOutcome outcome = editor.run({"TOWN.DAT"}, "MY\r");
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_EQ(editor.get("TOWN.BAK"), before);
+    EXPECT_NE(editor.get("TOWN.DAT"), before);
+    EXPECT_EQ(editor.files(), (Files{"TOWN.BAK", "TOWN.DAT"}));
+  }
+}
+
+Files filesIn(const std::filesystem::path& folder) {
+  Files names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The second pass always writes base + ".SC1" and leaves the scenery file
+// alone; the temporary cut file lives and dies in the working directory.
+TEST(WorkingFiles, ReorderAlwaysEndsInSc1) {
+  static const struct {
+    const char* folder;
+    Files here;
+  } kCases[] = {{"", {"TOWN.DAT", "TOWN.SC1"}}, {"SUB/", {"SUB"}}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    EditorHarness editor;
+    std::string folder = c.folder;
+    if (!folder.empty()) std::filesystem::create_directory(editor.dir() / folder);
+    ByteVector before = markedTown();
+    editor.put(folder + "TOWN.DAT", before);
+    EditorOutcome outcome = editor.run({folder + "TOWN.DAT"}, "RY\rN");
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_EQ(editor.get(folder + "TOWN.DAT"), before);
+    EXPECT_NE(editor.get(folder + "TOWN.SC1"), before);
+    EXPECT_EQ(filesIn(editor.dir() / folder), (Files{"TOWN.DAT", "TOWN.SC1"}));
+    EXPECT_EQ(editor.files(), c.here);
+  }
+}
+
+TEST(WorkingFiles, ReorderPutsTheGroupFirstAndIgnoresAStaleIntermediateFile) {
+  auto town = [](std::initializer_list<Record> objects) {
+    return SceneryBuilder().add(SectionKind::Objects, objects).build();
+  };
+  Record first = object(0x20, at(100, 100));
+  Record second = object(0x21, at(200, 200));
+  Record outside = object(6, at(300, 300));
+  Record inside = object(4, at(130, 130));
+  EditorHarness editor;
+  ByteVector before = town({first, outside, inside, second});
+  editor.put("TOWN.SC1", before);
+  editor.put("TOWN.###", markedTown());
+  EditorOutcome outcome = editor.run({"TOWN"}, "RY\rN");
+  ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+  EXPECT_EQ(editor.get("TOWN.SC1"), town({inside, first, outside, second}));
+  EXPECT_EQ(editor.get("TOWN.BAK"), before);
+  EXPECT_EQ(editor.files(), (Files{"TOWN.BAK", "TOWN.SC1"}));
+}
+
+TEST(WorkingFiles, FailedBackupDeleteLeavesTheNewFileAside) {
+  EditorHarness editor;
+  ByteVector before = markedTown();
+  editor.put("TOWN.SC1", before);
+  std::filesystem::create_directory(editor.dir() / "TOWN.BAK");
+  editor.put("TOWN.BAK/KEEP", {1});
+  EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messageLine, failureLine("Unable to delete TOWN.BAK : "));
+  EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EISDIR)) + "\n");
+  EXPECT_EQ(editor.get("TOWN.SC1"), before);
+  EXPECT_EQ(editor.get("TOWN.BAK/KEEP"), ByteVector{1});
+  EditorHarness plain;
+  plain.put("TOWN.SC1", before);
+  ASSERT_EQ(plain.run({"TOWN"}, "MY\r").status, 0);
+  EXPECT_EQ(editor.get("TOWN.$$$"), plain.get("TOWN.SC1"));
+  EXPECT_EQ(editor.files(), (Files{"TOWN.$$$", "TOWN.BAK", "TOWN.SC1"}));
+}
+
+// A failed open ends the run at once and deletes nothing.
+TEST(WorkingFiles, FailedOpenEndsTheRunAndDeletesNothing) {
+  static const struct {
+    const char* name;
+    bool source;
+    const char* message;
+    int error;
+  } kCases[] = {
+      {"missing source", false, "Unable to open source file TOWN.SC1 : ", ENOENT},
+      {"destination a folder", true, "Unable to open destination file TOWN.$$$ : ", EISDIR},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    if (c.source) editor.put("TOWN.SC1", markedTown());
+    std::filesystem::create_directory(editor.dir() / "TOWN.$$$");
+    Files present = editor.files();
+    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine(c.message));
+    EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(c.error)) + "\n");
+    EXPECT_EQ(editor.files(), present);
+  }
+}
+
+// A run that would write, truncate, rename onto or delete the scenery file
+// through one of its working files stops before anything is written.
+TEST(WorkingFiles, RefusesAWorkingFileThatIsTheSceneryFile) {
+  enum class Link { None, Hard, Symbolic };
+  static const struct {
+    const char* name;
+    const char* scenery;
+    const char* link;  // made to lead to the scenery file
+    Link kind;
+    const char* keys;
+    const char* message;
+  } kCases[] = {
+      {"destination", "TOWN.$$$", "", Link::None, "MY\r",
+       "Unable to use TOWN.$$$ : it is the same file as TOWN.$$$"},
+      {"backup", "TOWN.BAK", "", Link::None, "MY\r",
+       "Unable to use TOWN.BAK : it is the same file as TOWN.BAK"},
+      {"destination linked", "TOWN.SC1", "TOWN.$$$", Link::Symbolic, "MY\r",
+       "Unable to use TOWN.$$$ : it is the same file as TOWN.SC1"},
+      {"backup linked", "TOWN.SC1", "TOWN.BAK", Link::Hard, "MY\r",
+       "Unable to use TOWN.BAK : it is the same file as TOWN.SC1"},
+      {"CUT file", "GROUP.CUT", "", Link::None, "CGROUP\rY\r",
+       "Unable to use GROUP.CUT : it is the same file as GROUP.CUT"},
+      {"CUT file linked", "TOWN.SC1", "LINK.CUT", Link::Hard, "TLINK\rY\r",
+       "Unable to use LINK.CUT : it is the same file as TOWN.SC1"},
+      {"intermediate", "TOWN.###", "", Link::None, "RY\rN",
+       "Unable to use TOWN.### : it is the same file as TOWN.###"},
+      {"temporary cut file is the destination", "KELDRIN.SC1", "", Link::None, "RY\rN",
+       "Unable to use KELDRIN.$$$ : it is the same file as KELDRIN.$$$"},
+      {"temporary cut file linked", "TOWN.SC1", "KELDRIN.$$$", Link::Symbolic, "RY\rN",
+       "Unable to use KELDRIN.$$$ : it is the same file as TOWN.SC1"},
+      {"MAP file", "TOWN.MAP", "", Link::None, "DY\rY",
+       "Unable to use TOWN.MAP : it is the same file as TOWN.MAP"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put(c.scenery, before);
+    if (c.kind == Link::Hard)
+      std::filesystem::create_hard_link(editor.dir() / c.scenery, editor.dir() / c.link);
+    if (c.kind == Link::Symbolic) std::filesystem::create_symlink(c.scenery, editor.dir() / c.link);
+    Files present = editor.files();
+    EditorOutcome outcome = editor.run({c.scenery}, c.keys);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine(c.message));
+    EXPECT_EQ(editor.get(c.scenery), before);
+    EXPECT_EQ(editor.files(), present);
+  }
+}
+
+// Two outputs of a run that are one file would overwrite each other, and a
+// file written in the run must not be the backup, which the renames delete.
+// A symbolic link counts even when the file it leads to does not exist yet.
+TEST(WorkingFiles, RefusesTwoOutputsThatAreOneFile) {
+  static const struct {
+    const char* name;
+    const char* link;
+    const char* target;
+    bool targetExists;
+    const char* keys;
+    const char* message;
+  } kCases[] = {
+      {"MAP file and destination", "TOWN.MAP", "TOWN.$$$", false, "DY\rY",
+       "Unable to use TOWN.MAP : it is the same file as TOWN.$$$"},
+      {"MAP file and CUT file", "TOWN.MAP", "NEW.CUT", false, "TNEW\rY\rY",
+       "Unable to use TOWN.MAP : it is the same file as NEW.CUT"},
+      {"MAP file and temporary cut file", "TOWN.MAP", "KELDRIN.$$$", false, "RY\rY",
+       "Unable to use TOWN.MAP : it is the same file as KELDRIN.$$$"},
+      {"temporary cut file and stale intermediate file", "KELDRIN.$$$", "TOWN.###", true, "RY\rN",
+       "Unable to use KELDRIN.$$$ : it is the same file as TOWN.###"},
+      {"temporary cut file and intermediate file", "KELDRIN.$$$", "TOWN.###", false, "RY\rN",
+       "Unable to use KELDRIN.$$$ : it is the same file as TOWN.###"},
+      {"CUT file and old backup", "NEW.CUT", "TOWN.BAK", true, "CNEW\rY\r",
+       "Unable to use NEW.CUT : it is the same file as TOWN.BAK"},
+      {"CUT file and backup", "NEW.CUT", "TOWN.BAK", false, "TNEW\rY\rN",
+       "Unable to use NEW.CUT : it is the same file as TOWN.BAK"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    ByteVector before = markedTown();
+    editor.put("TOWN.SC1", before);
+    if (c.targetExists) editor.put(c.target, {7, 7});
+    std::filesystem::create_symlink(c.target, editor.dir() / c.link);
+    Files present = editor.files();
+    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine(c.message));
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    if (c.targetExists) {
+      EXPECT_EQ(editor.get(c.target), (ByteVector{7, 7}));
+    }
+    EXPECT_EQ(editor.files(), present);
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing
