@@ -1,0 +1,59 @@
+# Run by ctest: installs the build into PREFIX, then runs both programs from
+# there, SCNLIST on the installed demo scenery. The installed manual pages
+# carry the project's version.
+#
+# Variables: BUILD_DIR, PREFIX, BINDIR, MANDIR, DOCDIR, VERSION (1.9.0) and
+# SHORT_VERSION (1.9, as the programs print it).
+
+function(run_or_fail)
+  cmake_parse_arguments(PARSE_ARGV 0 run "" "OUTPUT;WORKING_DIRECTORY" "COMMAND")
+  if(NOT run_WORKING_DIRECTORY)
+    set(run_WORKING_DIRECTORY ${BUILD_DIR})
+  endif()
+  execute_process(COMMAND ${run_COMMAND}
+    WORKING_DIRECTORY ${run_WORKING_DIRECTORY}
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${run_COMMAND} ended with ${status}:\n${output}${errors}")
+  endif()
+  set(${run_OUTPUT} "${output}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal what actual expected)
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${what}: got \"${actual}\", expected \"${expected}\"")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${PREFIX})
+run_or_fail(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT ignored)
+
+foreach(file ${BINDIR}/KELDRIN ${BINDIR}/SCNLIST ${MANDIR}/man1/KELDRIN.1
+             ${MANDIR}/man1/SCNLIST.1 ${DOCDIR}/examples/DEMO.SC1)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+foreach(program KELDRIN SCNLIST)
+  run_or_fail(COMMAND ${PREFIX}/${BINDIR}/${program} --version OUTPUT version)
+  expect_equal("${program} --version" "${version}" "${program} ${SHORT_VERSION}\n")
+  file(STRINGS ${PREFIX}/${MANDIR}/man1/${program}.1 title REGEX "^\\.TH ")
+  if(NOT title MATCHES "\"scenery-tools ${VERSION}\"")
+    message(FATAL_ERROR "${program}.1 is not the manual of version ${VERSION}: ${title}")
+  endif()
+endforeach()
+
+# The name is taken to 12 characters, so the demo is listed from its own
+# directory, as a user does it.
+run_or_fail(COMMAND ${PREFIX}/${BINDIR}/SCNLIST DEMO
+  WORKING_DIRECTORY ${PREFIX}/${DOCDIR}/examples OUTPUT listing)
+foreach(expected "\nFile: DEMO.SC1 : " "\nScenery Center Location = " "\n[1] Navaids:\n"
+                 "\n[9] Objects:\n")
+  string(FIND "${listing}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the listing of the installed demo lacks \"${expected}\":\n${listing}")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${PREFIX})

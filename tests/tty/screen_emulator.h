@@ -1,0 +1,66 @@
+// A small terminal emulator for the tests that run the editor on a
+// pseudo-terminal: an 80-column by 25-row screen that shows what a
+// terminal shows for the bytes the editor and the terminal's line
+// discipline send.
+//
+// Understood, as a VT100-style terminal does them:
+//   printable ASCII  written at the cursor; a character in column 80 leaves
+//                    the cursor there with a wrap pending, and the next
+//                    printable character goes to column 1 of the next row
+//   CR, LF, BS       column 1; next row (scrolling at row 25); one left
+//   CUP  ESC [ r ; c H    cursor to (r, c), both 1 when left out
+//   ED   ESC [ n J        erase below (0), above (1) or everything (2)
+//   EL   ESC [ n K        erase right of (0), left of (1) or the whole row (2)
+// Any other byte or sequence changes nothing on the screen and is noted, so
+// that a test can check that the editor sends nothing else.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace keldrin::testing {
+
+class ScreenEmulator {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  ScreenEmulator();
+
+  void feed(std::string_view bytes);
+
+  // Row 1 to 25 as shown, without its trailing blanks.
+  std::string row(int row) const;
+  // The text of `length` cells from (row, column), blanks included.
+  std::string cells(int row, int column, std::size_t length) const;
+  // Every row without its trailing blanks, each ended by "\n", the blank
+  // rows below the last written one left out: "" for a blank screen.
+  std::string text() const;
+
+  int cursorRow() const { return row_ + 1; }
+  int cursorColumn() const { return column_ + 1; }
+
+  // What was not understood, one entry per line ("" when everything was).
+  const std::string& unexpected() const { return unexpected_; }
+
+ private:
+  enum class State { kText, kEscape, kControlSequence };
+
+  void print(char c);
+  void lineFeed();
+  void controlSequence(char final);
+  void erase(int row, int fromColumn, int toColumn);
+  void note(std::string_view what);
+
+  std::array<std::array<char, kColumns>, kRows> cells_;
+  int row_ = 0;  // the cursor, counted from 0
+  int column_ = 0;
+  bool wrapPending_ = false;
+  State state_ = State::kText;
+  std::string parameters_;
+  std::string unexpected_;
+};
+
+}  // namespace keldrin::testing
