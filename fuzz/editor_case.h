@@ -1,0 +1,111 @@
+// The input of the editor fuzz target: a small header of control bytes that
+// chooses the operation and the answers, the selection keys, then the
+// scenery file and, for Paste, the CUT file. make_seeds writes inputs of
+// this form from typical fixtures; the fuzzer varies every byte of them.
+//
+//   byte 0     operation: "MADCTPR"[byte % 7]
+//   byte 1     answers: bit 0 save markers, bit 1 MAP file, bit 2 move the
+//              centre (a set bit answers Y, a clear one N); bit 3 lower-case
+//              keys
+//   byte 2     0: the whole key script; n > 0: the script ends after n - 1
+//              keys, so the run meets the end of its input at some question
+//   byte 3     number of selection keys, at most kMaxSelectionKeys
+//   byte 4-5   length of the scenery file, little-endian
+//   then       the selection keys (each byte picks one of kSelectionKeys),
+//              the scenery file, and the rest: the CUT file under Paste,
+//              under any other operation an old TOWN.BAK
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzzing {
+
+inline constexpr char kOperationKeys[] = "MADCTPR";
+inline constexpr char kSelectionKeys[] = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ?\x1b";
+inline constexpr std::size_t kControlSize = 6;
+inline constexpr std::size_t kMaxSelectionKeys = 24;
+
+// The names every run uses, in the fuzzer's own directory.
+inline constexpr const char* kSceneryArgument = "TOWN";
+inline constexpr const char* kSceneryFile = "TOWN.SC1";
+inline constexpr const char* kCutWord = "GROUP";
+inline constexpr const char* kCutFile = "GROUP.CUT";
+
+struct EditorCase {
+  char operation = 'M';
+  bool saveMarkers = true;
+  bool mapFile = false;
+  bool moveCentre = false;
+  bool lowerCase = false;
+  std::size_t keyLimit = 0;  // 0: all keys
+  std::string selectionKeys;
+  std::vector<std::uint8_t> scenery;
+  std::vector<std::uint8_t> extra;  // the CUT file, or an old backup
+
+  bool hasCutFile() const { return operation == 'C' || operation == 'T' || operation == 'P'; }
+  bool asksMap() const {
+    return operation == 'D' || operation == 'T' || operation == 'P' || operation == 'R';
+  }
+};
+
+inline std::optional<EditorCase> decodeCase(std::span<const std::uint8_t> input) {
+  if (input.size() < kControlSize) return std::nullopt;
+  EditorCase c;
+  c.operation = kOperationKeys[input[0] % 7];
+  c.saveMarkers = input[1] & 1;
+  c.mapFile = input[1] & 2;
+  c.moveCentre = input[1] & 4;
+  c.lowerCase = input[1] & 8;
+  c.keyLimit = input[2];
+  std::size_t keyCount = input[3] % (kMaxSelectionKeys + 1);
+  std::size_t sceneryLength = input[4] | static_cast<std::size_t>(input[5]) << 8;
+  input = input.subspan(kControlSize);
+  if (input.size() < keyCount) return std::nullopt;
+  for (std::uint8_t key : input.first(keyCount))
+    c.selectionKeys.push_back(kSelectionKeys[key % (sizeof kSelectionKeys - 1)]);
+  input = input.subspan(keyCount);
+  if (input.size() < sceneryLength) sceneryLength = input.size();
+  c.scenery.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(sceneryLength));
+  c.extra.assign(input.begin() + static_cast<std::ptrdiff_t>(sceneryLength), input.end());
+  return c;
+}
+
+inline std::vector<std::uint8_t> encodeCase(const EditorCase& c) {
+  std::string operations = kOperationKeys;
+  std::string selection = kSelectionKeys;
+  std::vector<std::uint8_t> out;
+  out.push_back(static_cast<std::uint8_t>(operations.find(c.operation)));
+  out.push_back(static_cast<std::uint8_t>(c.saveMarkers | c.mapFile << 1 | c.moveCentre << 2 |
+                                          c.lowerCase << 3));
+  out.push_back(static_cast<std::uint8_t>(c.keyLimit));
+  out.push_back(static_cast<std::uint8_t>(c.selectionKeys.size()));
+  out.push_back(static_cast<std::uint8_t>(c.scenery.size()));
+  out.push_back(static_cast<std::uint8_t>(c.scenery.size() >> 8));
+  for (char key : c.selectionKeys) out.push_back(static_cast<std::uint8_t>(selection.find(key)));
+  out.insert(out.end(), c.scenery.begin(), c.scenery.end());
+  out.insert(out.end(), c.extra.begin(), c.extra.end());
+  return out;
+}
+
+// The keys of the run, question by question, as a user would type them.
+inline std::string keyScript(const EditorCase& c) {
+  auto key = [&](char k) {
+    return static_cast<char>(c.lowerCase && k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : k);
+  };
+  std::string keys(1, key(c.operation));
+  if (c.hasCutFile()) keys += std::string(kCutWord) + "\n";
+  keys += key(c.saveMarkers ? 'Y' : 'N');
+  for (char k : c.selectionKeys) keys += key(k);
+  keys += '\r';
+  if (c.asksMap()) keys += key(c.mapFile ? 'Y' : 'N');
+  if (c.operation == 'A') keys += key(c.moveCentre ? 'Y' : 'N');
+  if (c.keyLimit > 0 && c.keyLimit - 1 < keys.size()) keys.resize(c.keyLimit - 1);
+  return keys;
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,180 @@
+// Fuzz target: a whole editor run in one process, on an arbitrary scenery
+// file and, under Paste, an arbitrary CUT file, with the operation, the
+// answers and the selection keys taken from the input (editor_case.h).
+//
+// Besides the sanitizers, the target checks what a run leaves on disk and
+// traps when it is wrong:
+// - after "All done": the new scenery file (and a CUT file written) lists
+//   without damage and holds its own length in its header; the old file is
+//   the backup; no working file is left; a MAP file exactly when asked for;
+// - after any other end: the scenery file, a Paste's CUT file and an old
+//   backup are byte-identical, and nothing is left but the files a failed
+//   run keeps (a failed Reorder's second pass leaves its intermediate file
+//   and the temporary cut file, and with them its MAP file).
+//
+// Every run works in one private directory, made once per process. With
+// KELDRIN_FUZZ_VERBOSE set in the environment, each run's exit status and
+// message line go to the error output.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "editor/control/main_loop.h"
+#include "editor/screens/memory_terminal.h"
+#include "fuzz/editor_case.h"
+#include "lister/scenery_lister.h"
+#include "scenery/byte_order.h"
+#include "scenery/layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Names = std::set<std::string>;
+
+[[noreturn]] void violated(const char* what, const std::string& name) {
+  std::fprintf(stderr, "fuzz_editor: %s: %s\n", what, name.c_str());
+  __builtin_trap();
+}
+
+void check(bool holds, const char* what, const std::string& name) {
+  if (!holds) violated(what, name);
+}
+
+fs::path& workDirectory() {
+  static fs::path directory;
+  return directory;
+}
+
+void removeWorkDirectory() {
+  std::error_code ignored;
+  fs::remove_all(workDirectory(), ignored);
+}
+
+// The process's private directory, made once and made the working
+// directory; removed when the process exits.
+void enterWorkDirectory() {
+  if (!workDirectory().empty()) return;
+  std::string pattern = (fs::temp_directory_path() / "keldrin-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
+    violated("cannot make the work directory", pattern);
+  workDirectory() = pattern;
+  std::atexit(removeWorkDirectory);
+}
+
+void put(const std::string& name, const Bytes& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  check(static_cast<bool>(out), "cannot write", name);
+}
+
+Bytes get(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Names filesLeft() {
+  Names names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+  return names;
+}
+
+void clearDirectory() {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+}
+
+std::FILE* nullOutput() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  return sink;
+}
+
+// A file the editor wrote: it lists without damage, and its header holds
+// its length.
+void checkWritten(const std::string& name) {
+  Bytes file = get(name);
+  check(file.size() >= scenery::kHeaderSize, "written file shorter than a header", name);
+  check(scenery::getLe16(file, scenery::kEndOffsetAt) == file.size(),
+        "end offset is not the file's length", name);
+  check(lister::listScenery(name.c_str(), nullOutput(), nullOutput(),
+                            lister::DescriptionBytes::Exact) == lister::kExitSuccess,
+        "written file does not list cleanly", name);
+}
+
+void checkFinished(const fuzzing::EditorCase& c, const Names& left) {
+  const std::string scenery = fuzzing::kSceneryFile;
+  Names expected = {scenery, "TOWN.BAK"};
+  checkWritten(scenery);
+  check(get("TOWN.BAK") == c.scenery, "the backup is not the old scenery file", "TOWN.BAK");
+  if (c.hasCutFile()) expected.insert(fuzzing::kCutFile);
+  if (c.operation == 'C' || c.operation == 'T') checkWritten(fuzzing::kCutFile);
+  if (c.operation == 'P')
+    check(get(fuzzing::kCutFile) == c.extra, "the pasted CUT file changed", fuzzing::kCutFile);
+  if (c.asksMap() && c.mapFile) expected.insert("TOWN.MAP");
+  for (const std::string& name : left)
+    check(expected.count(name) == 1, "file left after a finished run", name);
+  for (const std::string& name : expected)
+    check(left.count(name) == 1, "file missing after a finished run", name);
+}
+
+void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, Names left) {
+  check(get(fuzzing::kSceneryFile) == c.scenery, "scenery file changed by a failed run",
+        fuzzing::kSceneryFile);
+  left.erase(fuzzing::kSceneryFile);
+  if (c.operation == 'P') {
+    check(get(fuzzing::kCutFile) == c.extra, "CUT file changed by a failed Paste",
+          fuzzing::kCutFile);
+    left.erase(fuzzing::kCutFile);
+  } else if (hadBackup) {
+    check(get("TOWN.BAK") == c.extra, "old backup changed by a failed run", "TOWN.BAK");
+    left.erase("TOWN.BAK");
+  }
+  if (c.operation == 'R' && left.count("TOWN.###") == 1 && left.count("KELDRIN.$$$") == 1) {
+    // The second pass failed: what the first pass made stays.
+    checkWritten("TOWN.###");
+    checkWritten("KELDRIN.$$$");
+    left.erase("TOWN.###");
+    left.erase("KELDRIN.$$$");
+    left.erase("TOWN.MAP");
+  }
+  if (!left.empty()) violated("working file left after a failed run", *left.begin());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::optional<fuzzing::EditorCase> decoded = fuzzing::decodeCase({data, size});
+  if (!decoded) return -1;  // too short to say what to do: not worth keeping
+  const fuzzing::EditorCase& c = *decoded;
+  enterWorkDirectory();
+  clearDirectory();
+  put(fuzzing::kSceneryFile, c.scenery);
+  bool hadBackup = false;
+  if (c.operation == 'P') {
+    put(fuzzing::kCutFile, c.extra);
+  } else if (!c.extra.empty()) {
+    put("TOWN.BAK", c.extra);
+    hadBackup = true;
+  }
+  keldrin::MemoryTerminal terminal(fuzzing::keyScript(c));
+  int status = keldrin::runEditor(terminal, {fuzzing::kSceneryArgument});
+  // For looking into an input: how the run ended.
+  if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
+    std::fprintf(stderr, "status %d: %s\n", status, terminal.row(24).c_str());
+  Names left = filesLeft();
+  if (status == 0)
+    checkFinished(c, left);
+  else
+    checkAbandoned(c, hadBackup, left);
+  clearDirectory();
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Fuzz target: the lister reading a whole arbitrary file. The input is the
+// file; it is handed to the lister through an anonymous memory file, named
+// by its descriptor, so no disk is touched. The listing goes to /dev/null.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "lister/scenery_lister.h"
+
+namespace {
+
+[[noreturn]] void setupFailed(const char* what) {
+  std::perror(what);
+  __builtin_trap();
+}
+
+struct MemoryFile {
+  MemoryFile() {
+    fd = memfd_create("scenery", MFD_CLOEXEC);
+    if (fd < 0) setupFailed("memfd_create");
+    name = "/proc/self/fd/" + std::to_string(fd);
+    sink = std::fopen("/dev/null", "w");
+    if (sink == nullptr) setupFailed("/dev/null");
+  }
+  int fd = -1;
+  std::string name;
+  std::FILE* sink = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static MemoryFile file;
+  if (ftruncate(file.fd, 0) != 0) setupFailed("ftruncate");
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t written = pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
+    if (written <= 0) setupFailed("pwrite");
+    done += static_cast<std::size_t>(written);
+  }
+  // Both forms of the description text, chosen by the input's length.
+  lister::DescriptionBytes description =
+      size % 2 == 0 ? lister::DescriptionBytes::Exact : lister::DescriptionBytes::EscapeControls;
+  int status = lister::listScenery(file.name.c_str(), file.sink, file.sink, description);
+  if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("exit status");
+  return 0;
+}

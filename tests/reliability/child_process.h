@@ -1,0 +1,37 @@
+// Runs the KELDRIN program as a child process: in a given working
+// directory, with its keys written to a pipe on its standard input, its
+// standard output (the screen, escape sequences and all) and standard
+// error collected, and optionally a limit on the size of the files it
+// writes. No shell is involved.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scenery::testing {
+
+struct ChildRun {
+  std::filesystem::path directory;
+  std::vector<std::string> arguments;  // after the program name
+  std::string keys;
+  // RLIMIT_FSIZE in the child, with SIGXFSZ ignored: a write past this
+  // many bytes of a file fails with EFBIG.
+  std::optional<rlim_t> fileSizeLimit;
+};
+
+struct ChildOutcome {
+  int exitStatus = -1;  // -1 when the child did not exit normally
+  int signal = 0;       // the signal that ended it, if one did
+  bool timedOut = false;
+  std::string screen;  // its standard output
+  std::string errors;  // its standard error
+};
+
+// Runs `program` as described and waits for it, at most 30 seconds.
+ChildOutcome runChild(const std::string& program, const ChildRun& run);
+
+}  // namespace scenery::testing
