@@ -19,24 +19,15 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 
-# Installs the Debian packages the fuzz build needs when one is missing.
-ensure_packages() {
-  local missing=()
-  command -v clang++ >/dev/null || missing+=(clang)
-  command -v cmake >/dev/null || missing+=(cmake)
-  command -v make >/dev/null || missing+=(make)
-  [[ -n $(find /usr/lib -path '*clang*' -name 'libclang_rt.fuzzer*.a' -print -quit \
-    2>/dev/null) ]] || missing+=(libclang-rt-14-dev)
-  if ((${#missing[@]} == 0)); then return; fi
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "fuzz.sh: missing packages ${missing[*]}; run as root to install them" >&2
-    exit 1
-  fi
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-}
+# shellcheck source=tools/packages.sh
+source tools/packages.sh
 
-ensure_packages
+# clang, and the fuzzer and sanitizer runtimes for it.
+extra=()
+command -v clang++ >/dev/null || extra+=(clang)
+[[ -n $(find /usr/lib -path '*clang*' -name 'libclang_rt.fuzzer*.a' -print -quit 2>/dev/null) ]] ||
+  extra+=(libclang-rt-14-dev)
+ensure_packages fuzz.sh "${extra[@]}"
 jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSCENERY_FUZZ=ON -DSCENERY_SANITIZE=ON \
   -DSCENERY_WERROR=ON -DSCENERY_TEST=OFF

@@ -6,23 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Installs the Debian packages the build needs when one is missing.
-ensure_packages() {
-  local missing=()
-  command -v g++ >/dev/null || missing+=(g++)
-  command -v cmake >/dev/null || missing+=(cmake)
-  command -v make >/dev/null || missing+=(make)
-  [[ -e /usr/include/gtest/gtest.h ]] || missing+=(libgtest-dev)
-  if ((${#missing[@]} == 0)); then return; fi
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "sanitize.sh: missing packages ${missing[*]}; run as root to install them" >&2
-    exit 1
-  fi
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-}
+# shellcheck source=tools/packages.sh
+source tools/packages.sh
 
-ensure_packages
+ensure_packages sanitize.sh
 jobs=$(nproc)
 # Any report ends the program that made it, so that its test fails.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
