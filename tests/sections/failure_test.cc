@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/sections/operation_fixtures.h"
+
+namespace scenery::testing {
+namespace {
+
+std::string lineOf(const char* form, int site) {
+  char text[120];
+  std::snprintf(text, sizeof text, form, site);
+  return text;
+}
+
+// The receiving town of a Paste and a CUT file with records in two
+// sections.
+ByteVector pasteTown() {
+  return SceneryBuilder()
+      .add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(50, 50)))
+      .add(SectionKind::Objects, object(0x22, at(500, 600)))
+      .build();
+}
+ByteVector pasteCut() {
+  return cutFile(at(100, 100))
+      .add(SectionKind::Navaids, navaid(kNavaidNdb, at(110, 120)))
+      .add(SectionKind::Objects, {object(4, at(103, 104)), object(6, at(105, 106))})
+      .build();
+}
+
+// The site at which a Paste of the CUT file cut short to `length` bytes
+// stops: in its header, in a record's head (or where a head should be),
+// or in a record's body.
+int truncationSite(const ByteVector& cut, std::size_t length) {
+  if (length < kHeaderSize) return 2514;
+  for (SectionKind section : {SectionKind::Navaids, SectionKind::Objects})
+    for (std::size_t start : recordOffsets(cut, section)) {
+      if (length < start) continue;
+      if (length < start + kRecordHeadSize) return 2546;
+      if (length < start + getLe16(cut, start + kLengthAt)) return 2557;
+    }
+  // Every record is whole: the next head read finds no end byte.
+  return 2546;
+}
+
+TEST(CutFileRead, ACutFileCutShortStopsThePasteAndLeavesItInPlace) {
+  const ByteVector cut = pasteCut();
+  const ByteVector before = pasteTown();
+  for (std::size_t length = 0; length < cut.size(); ++length) {
+    SCOPED_TRACE(length);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", before);
+    const ByteVector shortCut = truncatedAt(cut, length);
+    editor.put("GROUP.CUT", shortCut);
+    EditorOutcome outcome = editor.run({"TOWN"}, "PGROUP\nY\rY");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(messageOf(outcome),
+              lineOf(" Line %d, Unable to read CUT file GROUP.CUT:", truncationSite(cut, length)));
+    EXPECT_NE(outcome.errorOutput, "");
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.get("GROUP.CUT"), shortCut);
+    EXPECT_EQ(editor.files(), (std::vector<std::string>{"GROUP.CUT", "TOWN.SC1"}));
+  }
+}
+
+// A Cut whose group is a building in the Objects section. The CUT file's
+// writes, counted from 0: header, description, the end bytes of Navaids
+// to Timing Gates (2 to 9), the building (10), the Objects end byte (11),
+// the final header (12).
+ByteVector cutTown() {
+  return SceneryBuilder()
+      .add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(50, 50)))
+      .add(SectionKind::Objects, {object(0x20, at(100, 100)), object(4, at(130, 140)),
+                                  object(0x22, at(150, 150)), object(0x21, at(200, 200))})
+      .build();
+}
+
+TEST(CutFileWrite, AFailedWriteNamesItsSiteAndRemovesEveryOutput) {
+  static const struct {
+    const char* name;
+    std::size_t writeIndex;
+    int site;
+  } kCases[] = {
+      {"first header", 0, 3047}, {"description", 1, 3021},    {"first end byte", 2, 3100},
+      {"record", 10, 3073},      {"last end byte", 11, 3100}, {"final header", 12, 3047},
+  };
+  const ByteVector before = cutTown();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", before);
+    WriteFaults faults(failWrite("GROUP.CUT", c.writeIndex));
+    EditorOutcome outcome = editor.run({"TOWN"}, "TGROUP\nY\rY");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write to GROUP.CUT, Line %d", c.site));
+    EXPECT_EQ(outcome.errorOutput, "Input/output error\n");
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.files(), std::vector<std::string>{"TOWN.SC1"});
+  }
+}
+
+// A Delete with a MAP file. Its writes, counted from 0: the first line,
+// the Navaids title and heads (1 to 3), the NDB's line (4), the titles and
+// heads of Polygons to Objects (5 to 28); the markers get no line.
+ByteVector mapTown() {
+  return SceneryBuilder()
+      .add(SectionKind::Navaids, navaid(kNavaidNdb, at(300, 300)))
+      .add(SectionKind::Objects, {object(0x20, at(100, 100)), object(0x21, at(200, 200))})
+      .build();
+}
+
+TEST(MapFileWrite, AFailedWriteNamesItsSiteAndRemovesEveryOutput) {
+  static const struct {
+    const char* name;
+    std::size_t writeIndex;
+    const char* message;
+  } kCases[] = {
+      {"first line", 0, " Unable to write to TOWN.MAP, Line 289"},
+      {"renumbering line", 4, " Unable to write to Map file TOWN.MAP, Line 3216"},
+      {"section head, found at the next line", 1,
+       " Unable to write to Map file TOWN.MAP, Line 3216"},
+      {"last section head, found when the file is finished", 28,
+       " Unable to write to Map file TOWN.MAP, Line 3216"},
+  };
+  const ByteVector before = mapTown();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", before);
+    WriteFaults faults(failWrite("TOWN.MAP", c.writeIndex));
+    EditorOutcome outcome = editor.run({"TOWN"}, "DY\rY");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(messageOf(outcome), c.message);
+    EXPECT_EQ(outcome.errorOutput, "Input/output error\n");
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.files(), std::vector<std::string>{"TOWN.SC1"});
+  }
+}
+
+TEST(ReorderFailure, ASecondPassFailureKeepsTheFilesBetweenThePasses) {
+  static const struct {
+    const char* name;
+    std::size_t writeIndex;
+    int site;
+  } kCases[] = {
+      // Writes counted from 0: header, description, the end bytes of
+      // Navaids to Rivers (2 to 4), the pasted road (5).
+      {"header", 0, 3180},
+      {"description", 1, 3127},
+      {"end byte", 2, 3154},
+      {"pasted record", 5, 3250},
+  };
+  const Record road = plainRecord(SectionKind::Roads, at(150, 150));
+  const Record outside = plainRecord(SectionKind::Roads, at(50, 50));
+  const Record b1 = object(0x20, at(100, 100));
+  const Record b2 = object(0x21, at(200, 200));
+  const ByteVector before = SceneryBuilder()
+                                .centre(at(500, 600))
+                                .add(SectionKind::Roads, {outside, road})
+                                .add(SectionKind::Objects, {b1, b2})
+                                .build();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", before);
+    // The destination of both passes is TOWN.$$$; fail it in the second.
+    WriteFaults faults([&c, creations = 0](const std::string& name, std::size_t index) mutable {
+      if (name != "TOWN.$$$") return 0;
+      if (index == 0) ++creations;
+      return creations == 2 && index == c.writeIndex ? EIO : 0;
+    });
+    EditorOutcome outcome = editor.run({"TOWN"}, "RY\rY");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write output file TOWN.$$$, Line %d", c.site));
+    EXPECT_EQ(editor.get("TOWN.SC1"), before);
+    EXPECT_EQ(editor.files(),
+              (std::vector<std::string>{"KELDRIN.$$$", "TOWN.###", "TOWN.MAP", "TOWN.SC1"}));
+    // What the first pass left: the town without its group, and the group
+    // with the town's centre as its reference point.
+    EXPECT_TRUE(sameBytes(editor.get("TOWN.###"), SceneryBuilder()
+                                                      .centre(at(500, 600))
+                                                      .add(SectionKind::Roads, outside)
+                                                      .add(SectionKind::Objects, {b1, b2})
+                                                      .build()));
+    EXPECT_TRUE(sameBytes(editor.get("KELDRIN.$$$"),
+                          cutFile(at(500, 600)).add(SectionKind::Roads, road).build()));
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing

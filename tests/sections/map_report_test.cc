@@ -1,0 +1,89 @@
+#include "editor/sections/map_report.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "editor/screens/memory_terminal.h"
+#include "tests/sections/operation_fixtures.h"
+
+namespace scenery::testing {
+namespace {
+
+Record road(int u, int v) {
+  return plainRecord(SectionKind::Roads, at(u, v));
+}
+
+// Roads 2 and 4 of five lie in the group; both Rivers records do as well,
+// but Rivers is deselected. The markers get no MAP line.
+ByteVector mapTown() {
+  return SceneryBuilder()
+      .add(SectionKind::Rivers, {plainRecord(SectionKind::Rivers, at(110, 110)),
+                                 plainRecord(SectionKind::Rivers, at(120, 120))})
+      .add(SectionKind::Roads,
+           {road(50, 50), road(150, 150), road(250, 250), road(180, 120), road(300, 300)})
+      .add(SectionKind::Objects,
+           {object(0x20, at(100, 100)), object(6, at(300, 300)), object(0x21, at(200, 200))})
+      .build();
+}
+
+TEST(MapReport, DeleteNumbersEverySectionSelectedOrNot) {
+  EditorHarness editor;
+  editor.put("TOWN.SC1", mapTown());
+  EditorOutcome outcome = editor.run({"TOWN"}, "DY2\rY");
+  ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+  EXPECT_EQ(mapText(editor), expectedMap({
+                                 {SectionKind::Rivers, {"[  1] ---> [  1]", "[  2] ---> [  2]"}},
+                                 {SectionKind::Roads,
+                                  {"[  1] ---> [  1]", "[  2] ---> [DELETED]", "[  3] ---> [  2]",
+                                   "[  4] ---> [DELETED]", "[  5] ---> [  3]"}},
+                                 {SectionKind::Objects, {"[  1] ---> [  1]"}},
+                             }));
+  EXPECT_EQ(editor.files(), (std::vector<std::string>{"TOWN.BAK", "TOWN.MAP", "TOWN.SC1"}));
+}
+
+TEST(MapReport, OnlyYesMakesAMapFile) {
+  static const struct {
+    const char* name;
+    const char* key;
+    bool made;
+  } kCases[] = {
+      {"Y", "Y", true},  {"y", "y", true},       {"N", "N", false},
+      {"n", "n", false}, {"ENTER", "\r", false}, {"blank", " ", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", mapTown());
+    EditorOutcome outcome = editor.run({"TOWN"}, std::string("DY\r") + c.key);
+    ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+    EXPECT_EQ(editor.exists("TOWN.MAP"), c.made);
+  }
+}
+
+TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
+  static const struct {
+    int oldNumber;
+    int newNumber;
+    const char* line;
+  } kCases[] = {
+      {7, 1000, "[  7] ---> [1000]\n"},  {1000, 7, "[1000] ---> [  7]\n"},
+      {12, 0, "[ 12] ---> [DELETED]\n"}, {0, 123, "[NEW] ---> [123]\n"},
+      {499, 499, "[499] ---> [499]\n"},
+  };
+  ScopedTempDir dir;
+  keldrin::MemoryTerminal terminal;
+  auto run = std::make_unique<keldrin::Run>(terminal);
+  run->names.map = (dir / "TOWN.MAP").string();
+  ASSERT_TRUE(run->mapFile.create(run->names.map));
+  std::string expected;
+  for (const auto& c : kCases) {
+    keldrin::writeMapLine(*run, c.oldNumber, c.newNumber);
+    expected += c.line;
+  }
+  ASSERT_TRUE(run->mapFile.finish());
+  EXPECT_EQ(readText(dir / "TOWN.MAP"), expected);
+}
+
+}  // namespace
+}  // namespace scenery::testing
