@@ -120,6 +120,9 @@ bool OutputFile::seekStart() {
 
 bool OutputFile::finish() {
   if (fd_ < 0) return fail(EBADF);
+  if (writeFaultHook() && error_ == 0) {
+    if (int injected = writeFaultHook()(name_, kFinishCall)) error_ = injected;
+  }
   bool ok = error_ == 0 && flush();
   if (ok && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = fail(errno);
   if (::close(fd_) != 0 && ok) ok = fail(errno);

@@ -68,8 +68,9 @@ class OutputFile {
 
   // Tests make chosen writes fail: the hook sees the file name and the
   // number of write() calls made on that file so far, and returns an error
-  // number to fail that write with, or 0.
+  // number to fail that write with, or 0. finish() asks it with kFinishCall.
   using WriteFaultHook = std::function<int(const std::string& name, std::size_t writeIndex)>;
+  static constexpr std::size_t kFinishCall = static_cast<std::size_t>(-1);
   static void setWriteFaultHookForTests(WriteFaultHook hook);
 
  private:
