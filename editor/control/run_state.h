@@ -108,9 +108,6 @@ class Run {
   bool reorder = false;
   bool saveMarkers = false;
   bool mapOpen = false;
-  // The MAP stream of a Reorder is closed between the passes while mapOpen
-  // stays set until the second pass's MAP step.
-  bool mapClosed = false;
   // Files this run created, the only ones the abort path may delete.
   bool destinationCreated = false;
   bool cutCreated = false;

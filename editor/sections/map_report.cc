@@ -83,8 +83,9 @@ void writeMapSectionHead(Run& run, scenery::SectionKind section) {
 }
 
 void finishMapReport(Run& run) {
-  if (!run.mapOpen || run.mapClosed) return;
-  run.mapClosed = true;
+  // A Reorder's MAP file is finished after its first pass; mapOpen stays
+  // set until the second pass's MAP step.
+  if (!run.mapOpen || !run.mapFile.isOpen()) return;
   if (!run.mapFile.finish())
     failMapWrite(run, "Unable to write to Map file %s, Line %d", kLineSite);
 }
