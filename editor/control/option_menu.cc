@@ -67,11 +67,6 @@ OperationCode operationOfKey(int key) {
   return OperationCode::None;
 }
 
-void abandonRun(Run& run) {
-  run.screen.clear();
-  abortRun(run);
-}
-
 int readAnswerKey(Run& run, bool echo) {
   int key = echo ? run.screen.readKeyEcho() : run.screen.readKey();
   if (key == kKeyEndOfInput) abandonRun(run);

@@ -17,7 +17,5 @@ OperationCode operationOfKey(int key);
 // Reads one key (with or without echo), upper-cased; the end of input or an
 // interrupt abandons the run as <ESC> does.
 int readAnswerKey(Run& run, bool echo);
-// Clears the screen and abandons the run, as <ESC> does.
-[[noreturn]] void abandonRun(Run& run);
 
 }  // namespace keldrin

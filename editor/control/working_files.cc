@@ -15,7 +15,7 @@
 namespace keldrin {
 namespace {
 
-void failOpen(Run& run, const char* form, const std::string& name, int error) {
+void showNamedFailure(Run& run, const char* form, const std::string& name, int error) {
   char text[160];
   std::snprintf(text, sizeof text, form, name.c_str());
   showFailure(run.screen, text, error);
@@ -46,7 +46,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 void removeOrFail(Run& run, const std::string& name) {
   if (int error = removeIfPresent(name)) {
-    failOpen(run, "Unable to delete %s : ", name, error);
+    showNamedFailure(run, "Unable to delete %s : ", name, error);
     endRun(1);
   }
 }
@@ -68,7 +68,7 @@ void syncDirectoryOf(Run& run, const std::string& name) {
   int error = errno;
   ::close(fd);
   if (result != 0 && error != EINVAL && error != EROFS) {
-    failOpen(run, "Unable to write directory of %s : ", name, error);
+    showNamedFailure(run, "Unable to write directory of %s : ", name, error);
     endRun(1);
   }
 }
@@ -132,7 +132,8 @@ void refuseSameFile(Run& run, const std::string& workingFile, const std::string&
 void openWorkingFiles(Run& run, const std::string& given) {
   run.names = deriveFileNames(given);
   if (!run.sourceFile.open(run.names.source)) {
-    failOpen(run, "Unable to open source file %s : ", run.names.source, run.sourceFile.lastError());
+    showNamedFailure(run, "Unable to open source file %s : ", run.names.source,
+                     run.sourceFile.lastError());
     endRun(1);
   }
   showSourceFileName(run.screen, run.names.source);
@@ -141,8 +142,8 @@ void openWorkingFiles(Run& run, const std::string& given) {
   refuseSameFile(run, run.names.destination, run.names.source);
   refuseSameFile(run, run.names.backup, run.names.source);
   if (!run.destinationFile.create(run.names.destination)) {
-    failOpen(run, "Unable to open destination file %s : ", run.names.destination,
-             run.destinationFile.lastError());
+    showNamedFailure(run, "Unable to open destination file %s : ", run.names.destination,
+                     run.destinationFile.lastError());
     endRun(1);
   }
   run.destinationCreated = true;
@@ -151,19 +152,20 @@ void openWorkingFiles(Run& run, const std::string& given) {
 void reopenForPaste(Run& run) {
   run.names.source = run.names.intermediate;
   if (!run.sourceFile.open(run.names.source)) {
-    failOpen(run, "Unable to open intermediate file %s : ", run.names.source,
-             run.sourceFile.lastError());
+    showNamedFailure(run, "Unable to open intermediate file %s : ", run.names.source,
+                     run.sourceFile.lastError());
     endRun(1);
   }
   if (!run.destinationFile.create(run.names.destination)) {
-    failOpen(run, "Unable to open destination file %s : ", run.names.destination,
-             run.destinationFile.lastError());
+    showNamedFailure(run, "Unable to open destination file %s : ", run.names.destination,
+                     run.destinationFile.lastError());
     endRun(1);
   }
   run.destinationCreated = true;
   run.names.cut = kTemporaryCutFile;
   if (!run.cutInputFile.open(run.names.cut)) {
-    failOpen(run, "Unable to open CUT file %s : ", run.names.cut, run.cutInputFile.lastError());
+    showNamedFailure(run, "Unable to open CUT file %s : ", run.names.cut,
+                     run.cutInputFile.lastError());
     endRun(1);
   }
 }
@@ -188,6 +190,11 @@ void finishFiles(Run& run) {
     renameOrFail(run, names.destination, names.scenery, false);
   }
   syncDirectoryOf(run, names.destination);
+}
+
+void abandonRun(Run& run) {
+  run.screen.clear();
+  abortRun(run);
 }
 
 void abortRun(Run& run) {

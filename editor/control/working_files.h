@@ -22,6 +22,9 @@ void reopenForPaste(Run& run);
 void finishFiles(Run& run);
 // Closes and deletes what the pass was writing; ends the run with status 1.
 [[noreturn]] void abortRun(Run& run);
+// Clears the screen and abandons the run: <ESC>, the end of the input or an
+// interrupting signal.
+[[noreturn]] void abandonRun(Run& run);
 // Ends the run at once with the status, without touching any file.
 [[noreturn]] void endRun(int status);
 

@@ -1,7 +1,7 @@
 #include "editor/sections/cut_file.h"
 
 #include "editor/control/interrupt.h"
-#include "editor/control/option_menu.h"
+#include "editor/control/working_files.h"
 
 namespace keldrin {
 
