@@ -134,6 +134,34 @@ TEST(WriteFailure, MapFileThatCannotBeOpenedEndsTheRun) {
   }
 }
 
+// The old backup cannot be deleted (it is a directory with a file in it):
+// finishing stops with a message before any rename, the scenery file stays,
+// and the new file is kept as TOWN.$$$, complete, beside the outputs that
+// were finished before it.
+TEST(WriteFailure, BackupThatCannotBeDeletedKeepsTheNewFile) {
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    ScopedTempDir finished;
+    prepare(finished, op, town());
+    ASSERT_EQ(runKeldrin(finished, op, false).exitStatus, 0);
+    ScopedTempDir dir;
+    prepare(dir, op, town());
+    std::filesystem::create_directory(dir / "TOWN.BAK");
+    writeFile(dir / "TOWN.BAK" / "KEEP", {1});
+    ChildOutcome outcome = runKeldrin(dir, op, false);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.screen.find("Unable to delete TOWN.BAK : "), std::string::npos)
+        << screenTail(outcome.screen);
+    EXPECT_EQ(readFile(dir / "TOWN.$$$"), readFile(finished / "TOWN.SC1"));
+    Names left{"TOWN.BAK", "TOWN.$$$"};
+    if (op.key == 'C' || op.key == 'T') {
+      EXPECT_EQ(readFile(dir / "GROUP.CUT"), readFile(finished / "GROUP.CUT"));
+      left.insert("GROUP.CUT");
+    }
+    expectUntouched(dir, op, town(), left);
+  }
+}
+
 // Sizes of the files a finished run writes, from one run without a limit.
 struct WrittenSizes {
   std::size_t destination = 0;   // the new scenery file

@@ -109,6 +109,24 @@ TEST(Interruption, ControlCAtTheSelectionScreenAbandonsTheRun) {
   expectAbandoned(session, dir, scenery);
 }
 
+// Ctrl-\ raises SIGQUIT, which the editor leaves to its default action:
+// the program dies with a core dump, the terminal stays in raw mode and
+// TOWN.$$$ stays on disk. Disabled until the editor treats SIGQUIT like the
+// other interrupting signals.
+TEST(Interruption, DISABLED_ControlBackslashAtTheSelectionScreenAbandonsTheRun) {
+  const ByteVector scenery = town();
+  ScopedTempDir dir;
+  writeFile(dir / "TOWN.SC1", scenery);
+  PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
+  ASSERT_TRUE(session.waitFor(kMenu));
+  session.type("M");
+  ASSERT_TRUE(session.waitFor(kSaveMarkers));
+  session.type("Y");
+  ASSERT_TRUE(session.waitFor(kSelection));
+  session.type("\x1c");
+  expectAbandoned(session, dir, scenery);
+}
+
 // The screen output of a pass over a large town does not fit in the
 // terminal's buffer: once the pass has begun the test stops reading, the
 // editor blocks in a screen write in the middle of the pass, and the
