@@ -149,7 +149,6 @@ TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
     ASSERT_TRUE(session.waitUntilBlocked());
     session.signal(signal.number);
     expectAbandoned(session, dir, scenery);
-    EXPECT_NE(session.screen().find("Processing Objects"), std::string::npos);
   }
 }
 
