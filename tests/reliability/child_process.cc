@@ -92,6 +92,7 @@ ChildOutcome runChild(const std::string& program, const ChildRun& run) {
   closeFd(in.read);
   closeFd(out.write);
   closeFd(err.write);
+  if (run.screenClosed) closeFd(out.read);
   // The child may end before it reads every key.
   ::signal(SIGPIPE, SIG_IGN);
   ::fcntl(in.write, F_SETFL, O_NONBLOCK);

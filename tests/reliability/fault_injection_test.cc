@@ -162,6 +162,27 @@ TEST(WriteFailure, BackupThatCannotBeDeletedKeepsTheNewFile) {
   }
 }
 
+// A screen that cannot be written (standard output a pipe nobody reads any
+// more): the editor dies of SIGPIPE at its next screen write and leaves
+// TOWN.$$$ behind. Disabled until the editor survives it: then the run
+// either finishes or is abandoned cleanly.
+TEST(WriteFailure, DISABLED_ScreenThatCannotBeWrittenEndsTheRunCleanly) {
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    ScopedTempDir dir;
+    prepare(dir, op, town());
+    ChildRun run{dir.path(), {"TOWN"}, keysFor(op, false), std::nullopt, true};
+    ChildOutcome outcome = runChild(KELDRIN_PATH, run);
+    EXPECT_EQ(outcome.signal, 0);
+    if (outcome.exitStatus == 0) {
+      EXPECT_EQ(readFile(dir / "TOWN.BAK"), town());
+    } else {
+      EXPECT_EQ(outcome.exitStatus, 1);
+      expectUntouched(dir, op, town(), {});
+    }
+  }
+}
+
 // Sizes of the files a finished run writes, from one run without a limit.
 struct WrittenSizes {
   std::size_t destination = 0;   // the new scenery file
