@@ -7,6 +7,8 @@
 // - after "All done": the new scenery file (and a CUT file written) lists
 //   without damage and holds its own length in its header; the old file is
 //   the backup; no working file is left; a MAP file exactly when asked for;
+//   and each section of the new file holds what the operation makes of the
+//   source's section (sectionsFollowTheOperation);
 // - after any other end: the scenery file, a Paste's CUT file and an old
 //   backup are byte-identical, and nothing is left but the files a failed
 //   run keeps (a failed Reorder's second pass leaves its intermediate file
@@ -18,6 +20,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -110,10 +113,101 @@ void checkWritten(const std::string& name) {
         "written file does not list cleanly", name);
 }
 
+using Records = std::vector<Bytes>;
+
+// The records of a section as the editor reads them: from the header's
+// entry to the end byte. Only for a file the editor read to its end.
+Records sectionRecords(const Bytes& file, scenery::SectionKind kind) {
+  Records records;
+  std::size_t at = scenery::getLe16(file, scenery::sectionLayout(kind).entryAt);
+  while (at < file.size() && file[at] != scenery::kEndByte) {
+    if (at + scenery::kRecordHeadSize > file.size()) violated("record head past the end", "");
+    std::size_t length = scenery::getLe16(file, at + scenery::kLengthAt);
+    if (length < scenery::kRecordHeadSize || at + length > file.size())
+      violated("record past the end of a file the editor read", "");
+    records.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at),
+                         file.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  }
+  return records;
+}
+
+// A Navaids record as the destination receives it: a VOR's u in whole
+// units. The field may run past a short record, whose missing bytes read
+// as zero and are not written.
+Bytes asWrittenToDestination(Bytes record, scenery::SectionKind kind) {
+  const auto& navaids = scenery::sectionLayout(scenery::SectionKind::Navaids);
+  if (kind != scenery::SectionKind::Navaids || record.size() <= scenery::kNavaidKindAt ||
+      scenery::navaidKind(record) != scenery::kNavaidVor)
+    return record;
+  Bytes field(4, 0);
+  for (std::size_t i = 0; i < 4 && navaids.uAt + i < record.size(); ++i)
+    field[i] = record[navaids.uAt + i];
+  scenery::putLe32(field, 0, scenery::wholeUnits(scenery::getLe32(field, 0)));
+  for (std::size_t i = 0; i < 4 && navaids.uAt + i < record.size(); ++i)
+    record[navaids.uAt + i] = field[i];
+  return record;
+}
+
+bool isSubsequence(const Records& part, const Records& whole) {
+  std::size_t next = 0;
+  for (const Bytes& record : whole)
+    if (next < part.size() && part[next] == record) ++next;
+  return next == part.size();
+}
+
+// What each operation makes of a section, whatever the group: Copy writes
+// every record unchanged, Move and Move All keep their number, Delete and
+// Cut keep some in their order, Paste puts the source's records unchanged
+// after the pasted ones, Reorder permutes them. Left-out markers change
+// the Objects section, which is then held only to the weakest rule.
+void sectionsFollowTheOperation(const fuzzing::EditorCase& c, const Bytes& written) {
+  for (const scenery::SectionLayout& layout : scenery::kSections) {
+    const std::string name = layout.name;
+    Records before = sectionRecords(c.scenery, layout.kind);
+    for (Bytes& record : before) record = asWrittenToDestination(record, layout.kind);
+    Records after = sectionRecords(written, layout.kind);
+    bool markersLeftOut = layout.kind == scenery::SectionKind::Objects && !c.saveMarkers;
+    if (markersLeftOut && c.operation != 'P') {
+      check(isSubsequence(after, before) || c.operation == 'M' || c.operation == 'A' ||
+                c.operation == 'R',
+            "a section gained records", name);
+      continue;
+    }
+    switch (c.operation) {
+      case 'C':
+        check(after == before, "Copy changed a section", name);
+        break;
+      case 'M':
+      case 'A':
+        check(after.size() == before.size(), "a move changed the number of records", name);
+        break;
+      case 'D':
+      case 'T':
+        check(isSubsequence(after, before), "records not kept in order", name);
+        break;
+      case 'P':
+        if (!markersLeftOut) {
+          check(after.size() >= before.size() &&
+                    Records(after.end() - static_cast<std::ptrdiff_t>(before.size()),
+                            after.end()) == before,
+                "Paste changed the source's records", name);
+        }
+        break;
+      case 'R':
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        check(after == before, "Reorder is not a permutation", name);
+        break;
+    }
+  }
+}
+
 void checkFinished(const fuzzing::EditorCase& c, const Names& left) {
   const std::string scenery = fuzzing::kSceneryFile;
   Names expected = {scenery, "TOWN.BAK"};
   checkWritten(scenery);
+  sectionsFollowTheOperation(c, get(scenery));
   check(get("TOWN.BAK") == c.scenery, "the backup is not the old scenery file", "TOWN.BAK");
   if (c.hasCutFile()) expected.insert(fuzzing::kCutFile);
   if (c.operation == 'C' || c.operation == 'T') checkWritten(fuzzing::kCutFile);
