@@ -1,4 +1,5 @@
 // KELDRIN: the group editor for scenery files.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     }
   }
   keldrin::installInterruptHandlers();
+  // A screen nobody reads any more (standard output a closed pipe) must not
+  // end the program in the middle of a pass: the writes fail instead, and
+  // the run goes on to its end, which the exit status tells.
+  std::signal(SIGPIPE, SIG_IGN);
   keldrin::RealTerminal terminal;
   return keldrin::runEditor(terminal, arguments);
 }

@@ -27,7 +27,9 @@ void catchSignal(int signalNumber) {
 }  // namespace
 
 void installInterruptHandlers() {
-  constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  // Ctrl-\ raises SIGQUIT from the keyboard as Ctrl-C raises SIGINT: it
+  // must not leave the terminal raw and the new file half written either.
+  constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   for (int signalNumber : kInterruptingSignals) catchSignal(signalNumber);
 }
 

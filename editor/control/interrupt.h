@@ -1,4 +1,4 @@
-// Interrupting signals (SIGINT, SIGTERM, SIGHUP) abandon the run instead of
+// Interrupting signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) abandon the run instead of
 // killing the program, so that the abort path can delete the unfinished
 // files and the terminal gets its mode back.
 //
