@@ -66,12 +66,22 @@ pid_t spawnChild(const std::string& program, char* const* argv, const std::strin
   posix_spawn_file_actions_adddup2(&actions, out.write, 1);
   posix_spawn_file_actions_adddup2(&actions, err.write, 2);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (run.fileSizeSignal) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
   pid_t pid = -1;
   int result;
   {
     FileSizeLimit limit(run.fileSizeLimit);
-    result = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) throw std::runtime_error("cannot start " + program);
   return pid;

@@ -21,6 +21,9 @@ struct ChildRun {
   // RLIMIT_FSIZE in the child, with SIGXFSZ ignored: a write past this
   // many bytes of a file fails with EFBIG.
   std::optional<rlim_t> fileSizeLimit;
+  // SIGXFSZ left to its default action in the child instead, as under a
+  // shell's "ulimit -f".
+  bool fileSizeSignal = false;
   // Standard output is a pipe whose reading end is closed at once, like a
   // listing piped into a program that has ended.
   bool screenClosed = false;

@@ -163,15 +163,15 @@ TEST(WriteFailure, BackupThatCannotBeDeletedKeepsTheNewFile) {
 }
 
 // A screen that cannot be written (standard output a pipe nobody reads any
-// more): the editor dies of SIGPIPE at its next screen write and leaves
-// TOWN.$$$ behind. Disabled until the editor survives it: then the run
-// either finishes or is abandoned cleanly.
-TEST(WriteFailure, DISABLED_ScreenThatCannotBeWrittenEndsTheRunCleanly) {
+// more): SIGPIPE's default action would end the editor at its next screen
+// write with TOWN.$$$ left behind. The run either finishes or is abandoned
+// cleanly.
+TEST(WriteFailure, ScreenThatCannotBeWrittenEndsTheRunCleanly) {
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     ScopedTempDir dir;
     prepare(dir, op, town());
-    ChildRun run{dir.path(), {"TOWN"}, keysFor(op, false), std::nullopt, true};
+    ChildRun run{dir.path(), {"TOWN"}, keysFor(op, false), std::nullopt, false, true};
     ChildOutcome outcome = runChild(KELDRIN_PATH, run);
     EXPECT_EQ(outcome.signal, 0);
     if (outcome.exitStatus == 0) {
@@ -180,6 +180,23 @@ TEST(WriteFailure, DISABLED_ScreenThatCannotBeWrittenEndsTheRunCleanly) {
       EXPECT_EQ(outcome.exitStatus, 1);
       expectUntouched(dir, op, town(), {});
     }
+  }
+}
+
+// Under a shell's file size limit SIGXFSZ keeps its default action: the
+// editor dies at the write past the limit and leaves a partial TOWN.$$$.
+// Disabled until the editor lets that write fail with EFBIG instead, which
+// the abort path handles (FileSizeLimitFailsTheWritePastIt).
+TEST(WriteFailure, DISABLED_FileSizeLimitWithItsSignalAbandonsTheRun) {
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    ScopedTempDir dir;
+    prepare(dir, op, town());
+    ChildRun run{dir.path(), {"TOWN"}, keysFor(op, false), 100, true};
+    ChildOutcome outcome = runChild(KELDRIN_PATH, run);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    expectUntouched(dir, op, town(), {});
   }
 }
 

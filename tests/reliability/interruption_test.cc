@@ -1,7 +1,7 @@
-// SIGINT, SIGTERM and SIGHUP at every question of a run and in the middle
-// of a pass, with KELDRIN on a pseudo-terminal: the run is abandoned with
-// status 1, the terminal gets back the mode it had, the scenery file is
-// untouched and no working file is left.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT at every question of a run and in
+// the middle of a pass, with KELDRIN on a pseudo-terminal: the run is
+// abandoned with status 1, the terminal gets back the mode it had, the
+// scenery file is untouched and no working file is left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
@@ -47,7 +47,7 @@ static const struct {
 static const struct {
   const char* name;
   int number;
-} kSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+} kSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
 
 void expectModeRestored(const PtySession& session) {
   termios before = session.initialMode();
@@ -109,11 +109,9 @@ TEST(Interruption, ControlCAtTheSelectionScreenAbandonsTheRun) {
   expectAbandoned(session, dir, scenery);
 }
 
-// Ctrl-\ raises SIGQUIT, which the editor leaves to its default action:
-// the program dies with a core dump, the terminal stays in raw mode and
-// TOWN.$$$ stays on disk. Disabled until the editor treats SIGQUIT like the
-// other interrupting signals.
-TEST(Interruption, DISABLED_ControlBackslashAtTheSelectionScreenAbandonsTheRun) {
+// Ctrl-\ raises SIGQUIT from the terminal, whose default action would end
+// the program with a core dump, the terminal raw and TOWN.$$$ on disk.
+TEST(Interruption, ControlBackslashAtTheSelectionScreenAbandonsTheRun) {
   const ByteVector scenery = town();
   ScopedTempDir dir;
   writeFile(dir / "TOWN.SC1", scenery);
