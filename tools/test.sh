@@ -1,7 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs the whole test suite.
+# Builds everything with warnings as errors and runs the whole test suite;
+# then the same suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
+#
+#   tools/test.sh            everything (what CI runs)
+#   tools/test.sh --quick    the test suite of the normal build only
+#   FUZZ_SECONDS=N           seconds per fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=false
+case ${1:-} in
+  --quick) quick=true ;;
+  "") ;;
+  *)
+    echo "usage: tools/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 
 # shellcheck source=tools/packages.sh
 source tools/packages.sh
@@ -14,3 +30,9 @@ jobs=$(nproc)
 cmake -S . -B build -DSCENERY_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+if $quick; then exit 0; fi
+
+echo "== the test suite under the sanitizers"
+tools/sanitize.sh
+echo "== bounded fuzz runs"
+tools/fuzz.sh "${FUZZ_SECONDS:-60}"
