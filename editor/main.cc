@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   // end the program in the middle of a pass: the writes fail instead, and
   // the run goes on to its end, which the exit status tells.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file size limit (ulimit -f): the write past it fails, with
+  // its site, and the run is abandoned cleanly.
+  std::signal(SIGXFSZ, SIG_IGN);
   keldrin::RealTerminal terminal;
   return keldrin::runEditor(terminal, arguments);
 }

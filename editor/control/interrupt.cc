@@ -1,8 +1,11 @@
 #include "editor/control/interrupt.h"
 
+#include <poll.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace keldrin {
 namespace {
@@ -12,6 +15,8 @@ volatile std::sig_atomic_t interruptArrived = 0;
 extern "C" void noteInterrupt(int) {
   interruptArrived = 1;
 }
+
+constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void catchSignal(int signalNumber) {
   struct sigaction previous {};
@@ -29,8 +34,32 @@ void catchSignal(int signalNumber) {
 void installInterruptHandlers() {
   // Ctrl-\ raises SIGQUIT from the keyboard as Ctrl-C raises SIGINT: it
   // must not leave the terminal raw and the new file half written either.
-  constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   for (int signalNumber : kInterruptingSignals) catchSignal(signalNumber);
+}
+
+InputWait waitForInput(int fd, int timeoutMs) {
+  sigset_t interrupting;
+  sigset_t previous;
+  sigemptyset(&interrupting);
+  for (int signalNumber : kInterruptingSignals) sigaddset(&interrupting, signalNumber);
+  pthread_sigmask(SIG_BLOCK, &interrupting, &previous);
+  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  InputWait result = InputWait::Failed;
+  for (;;) {
+    if (interruptArrived) {
+      result = InputWait::Interrupted;
+      break;
+    }
+    pollfd waiting{fd, POLLIN, 0};
+    int ready = ::ppoll(&waiting, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
+    if (ready > 0) result = InputWait::Ready;
+    if (ready == 0) result = InputWait::TimedOut;
+    if (ready >= 0 || errno != EINTR) break;
+  }
+  int error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return result;
 }
 
 bool interruptRequested() {

@@ -17,6 +17,15 @@ void installInterruptHandlers();
 // True once one of the signals has arrived.
 bool interruptRequested();
 
+// How a wait for input ended.
+enum class InputWait { Ready, TimedOut, Interrupted, Failed };
+
+// Waits until the file descriptor has input (or its end) or an interrupting
+// signal arrives; a negative timeout waits for ever. The signals stay
+// blocked from the check of the flag until the wait itself lets them in, so
+// a signal arriving just before the wait still ends it. Failed leaves errno.
+InputWait waitForInput(int fd, int timeoutMs);
+
 // Forgets an interrupt that a test raised on purpose.
 void resetInterruptForTests();
 

@@ -34,7 +34,14 @@ std::optional<unsigned char> FdByteSource::nextByte() {
 
 bool FdByteSource::refill() {
   for (;;) {
-    if (ended_ || interruptRequested()) return false;
+    if (ended_) return false;
+    InputWait wait = waitForInput(fd_, -1);
+    if (wait == InputWait::Interrupted) return false;
+    if (wait == InputWait::Failed) {
+      readError_ = errno;
+      ended_ = true;
+      return false;
+    }
     ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
     if (count > 0) {
       start_ = 0;
@@ -52,11 +59,10 @@ bool FdByteSource::refill() {
 
 bool FdByteSource::byteArrivesWithin(int timeoutMs) {
   if (start_ < end_) return true;
-  if (ended_ || interruptRequested()) return false;
-  pollfd waiting{fd_, POLLIN, 0};
-  int ready = ::poll(&waiting, 1, timeoutMs);
-  if (ready < 0 && errno != EINTR) readError_ = errno;
-  return ready > 0 && !interruptRequested();
+  if (ended_) return false;
+  InputWait wait = waitForInput(fd_, timeoutMs);
+  if (wait == InputWait::Failed) readError_ = errno;
+  return wait == InputWait::Ready;
 }
 
 std::optional<unsigned char> ScriptedInput::nextByte() {

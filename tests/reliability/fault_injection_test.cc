@@ -183,11 +183,10 @@ TEST(WriteFailure, ScreenThatCannotBeWrittenEndsTheRunCleanly) {
   }
 }
 
-// Under a shell's file size limit SIGXFSZ keeps its default action: the
-// editor dies at the write past the limit and leaves a partial TOWN.$$$.
-// Disabled until the editor lets that write fail with EFBIG instead, which
-// the abort path handles (FileSizeLimitFailsTheWritePastIt).
-TEST(WriteFailure, DISABLED_FileSizeLimitWithItsSignalAbandonsTheRun) {
+// Under a shell's file size limit SIGXFSZ keeps its default action unless
+// the editor ignores it: then the write past the limit fails with EFBIG and
+// the abort path removes the partial TOWN.$$$.
+TEST(WriteFailure, FileSizeLimitWithItsSignalAbandonsTheRun) {
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     ScopedTempDir dir;
