@@ -36,6 +36,15 @@ inline ByteVector markedTown() {
   return addMarkers(builder).build();
 }
 
+// A CUT file of one building, its reference point at the town's first key
+// point.
+inline ByteVector groupCut() {
+  return SceneryBuilder()
+      .centre(at(150, 150))
+      .add(SectionKind::Objects, object(4, at(160, 160)))
+      .build();
+}
+
 // Destination writes of a Move of markedTown(), counted from 0: the header,
 // the description, then records and end bytes in file order, and last the
 // final header.

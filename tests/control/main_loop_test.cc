@@ -33,10 +33,7 @@ TEST(EditorRun, EveryOperationEndsWithAllDone) {
       {"Paste", "PGROUP\rY\rN", {"GROUP.CUT", "TOWN.BAK", "TOWN.SC1"}},
       {"Reorder with MAP", "RY\rY", {"GROUP.CUT", "TOWN.BAK", "TOWN.MAP", "TOWN.SC1"}},
   };
-  ByteVector group = SceneryBuilder()
-                         .centre(at(150, 150))
-                         .add(SectionKind::Objects, object(4, at(160, 160)))
-                         .build();
+  ByteVector group = groupCut();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EditorHarness editor;

@@ -150,10 +150,7 @@ TEST(DestinationStream, FailedWriteRemovesEveryOutputOfThePass) {
       {"Cut with MAP", "TNEW\rY\rY", {"GROUP.CUT", "TOWN.SC1"}},
       {"Paste with MAP", "PGROUP\rY\rY", {"GROUP.CUT", "TOWN.SC1"}},
   };
-  ByteVector group = SceneryBuilder()
-                         .centre(at(150, 150))
-                         .add(SectionKind::Objects, object(4, at(160, 160)))
-                         .build();
+  ByteVector group = groupCut();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EditorHarness editor;

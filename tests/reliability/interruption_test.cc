@@ -91,38 +91,32 @@ TEST(Interruption, SignalAtEachQuestionAbandonsTheRun) {
   }
 }
 
-// Ctrl-C typed at the keyboard reaches the editor as SIGINT from the
-// terminal itself.
-TEST(Interruption, ControlCAtTheSelectionScreenAbandonsTheRun) {
-  const ByteVector scenery = town();
-  ScopedTempDir dir;
-  writeFile(dir / "TOWN.SC1", scenery);
-  PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
-  ASSERT_TRUE(session.waitFor(kMenu));
-  session.type("C");
-  ASSERT_TRUE(session.waitFor(kCutName));
-  session.type("GROUP\r");
-  ASSERT_TRUE(session.waitFor(kSaveMarkers));
-  session.type("Y");
-  ASSERT_TRUE(session.waitFor(kSelection));
-  session.type("\x03");
-  expectAbandoned(session, dir, scenery);
-}
-
-// Ctrl-\ raises SIGQUIT from the terminal, whose default action would end
+// Ctrl-C and Ctrl-\ typed at the keyboard reach the editor as SIGINT and
+// SIGQUIT from the terminal itself; the default action of SIGQUIT would end
 // the program with a core dump, the terminal raw and TOWN.$$$ on disk.
-TEST(Interruption, ControlBackslashAtTheSelectionScreenAbandonsTheRun) {
-  const ByteVector scenery = town();
-  ScopedTempDir dir;
-  writeFile(dir / "TOWN.SC1", scenery);
-  PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
-  ASSERT_TRUE(session.waitFor(kMenu));
-  session.type("M");
-  ASSERT_TRUE(session.waitFor(kSaveMarkers));
-  session.type("Y");
-  ASSERT_TRUE(session.waitFor(kSelection));
-  session.type("\x1c");
-  expectAbandoned(session, dir, scenery);
+TEST(Interruption, KeyTypedAtTheSelectionScreenAbandonsTheRun) {
+  static const struct {
+    const char* name;
+    std::vector<Step> steps;
+    const char* key;
+  } kCases[] = {
+      {"Ctrl-C under Copy", {{kMenu, "C"}, {kCutName, "GROUP\r"}, {kSaveMarkers, "Y"}}, "\x03"},
+      {"Ctrl-\\ under Move", {{kMenu, "M"}, {kSaveMarkers, "Y"}}, "\x1c"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const ByteVector scenery = town();
+    ScopedTempDir dir;
+    writeFile(dir / "TOWN.SC1", scenery);
+    PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(session.waitFor(step.first)) << step.first;
+      session.type(step.second);
+    }
+    ASSERT_TRUE(session.waitFor(kSelection));
+    session.type(c.key);
+    expectAbandoned(session, dir, scenery);
+  }
 }
 
 // The screen output of a pass over a large town does not fit in the
