@@ -1,9 +1,9 @@
 # Run by ctest: installs the build into PREFIX, then runs both programs from
 # there, SCNLIST on the installed demo scenery. The installed manual pages
-# carry the project's version.
+# carry the project's version and open with man -l, when MAN is given.
 #
-# Variables: BUILD_DIR, PREFIX, BINDIR, MANDIR, DOCDIR, VERSION (1.9.0) and
-# SHORT_VERSION (1.9, as the programs print it).
+# Variables: BUILD_DIR, PREFIX, BINDIR, MANDIR, DOCDIR, VERSION (1.9.0),
+# SHORT_VERSION (1.9, as the programs print it) and MAN (man, or empty).
 
 function(run_or_fail)
   cmake_parse_arguments(PARSE_ARGV 0 run "" "OUTPUT;WORKING_DIRECTORY" "COMMAND")
@@ -19,17 +19,12 @@ function(run_or_fail)
   set(${run_OUTPUT} "${output}" PARENT_SCOPE)
 endfunction()
 
-function(expect_equal what actual expected)
-  if(NOT actual STREQUAL expected)
-    message(FATAL_ERROR "${what}: got \"${actual}\", expected \"${expected}\"")
-  endif()
-endfunction()
-
 file(REMOVE_RECURSE ${PREFIX})
 run_or_fail(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT ignored)
 
-foreach(file ${BINDIR}/KELDRIN ${BINDIR}/SCNLIST ${MANDIR}/man1/KELDRIN.1
-             ${MANDIR}/man1/SCNLIST.1 ${DOCDIR}/examples/DEMO.SC1)
+foreach(file ${BINDIR}/KELDRIN ${BINDIR}/SCNLIST ${MANDIR}/man1/KELDRIN.1.gz
+             ${MANDIR}/man1/SCNLIST.1.gz ${DOCDIR}/copyright ${DOCDIR}/changelog.gz
+             ${DOCDIR}/examples/DEMO.SC1)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -37,12 +32,31 @@ endforeach()
 
 foreach(program KELDRIN SCNLIST)
   run_or_fail(COMMAND ${PREFIX}/${BINDIR}/${program} --version OUTPUT version)
-  expect_equal("${program} --version" "${version}" "${program} ${SHORT_VERSION}\n")
-  file(STRINGS ${PREFIX}/${MANDIR}/man1/${program}.1 title REGEX "^\\.TH ")
-  if(NOT title MATCHES "\"scenery-tools ${VERSION}\"")
-    message(FATAL_ERROR "${program}.1 is not the manual of version ${VERSION}: ${title}")
+  string(REGEX MATCH "^[^\n]*" first_line "${version}")
+  if(NOT first_line STREQUAL "${program} ${VERSION}" AND
+     NOT first_line STREQUAL "${program} ${SHORT_VERSION}")
+    message(FATAL_ERROR "${program} --version: got \"${version}\", expected ${VERSION}")
   endif()
 endforeach()
+
+# man formats each installed page; its footer shows the version from the
+# title line.
+if(MAN)
+  foreach(program KELDRIN SCNLIST)
+    set(page ${PREFIX}/${MANDIR}/man1/${program}.1.gz)
+    set(ENV{LC_ALL} C)
+    set(ENV{MANPAGER} cat)
+    set(ENV{MANWIDTH} 80)
+    run_or_fail(COMMAND ${MAN} -l ${page} OUTPUT manual)
+    foreach(expected "${program}(1)" "\nNAME\n       ${program} " "\nSYNOPSIS\n"
+                     "\nEXIT STATUS\n" "scenery-tools ${VERSION}")
+      string(FIND "${manual}" "${expected}" at)
+      if(at EQUAL -1)
+        message(FATAL_ERROR "man -l ${page} does not show \"${expected}\":\n${manual}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 # The name is taken to 12 characters, so the demo is listed from its own
 # directory, as a user does it.

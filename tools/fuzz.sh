@@ -26,7 +26,7 @@ source tools/packages.sh
 extra=()
 command -v clang++ >/dev/null || extra+=(clang)
 [[ -n $(find /usr/lib -path '*clang*' -name 'libclang_rt.fuzzer*.a' -print -quit 2>/dev/null) ]] ||
-  extra+=(libclang-rt-14-dev)
+  extra+=(libclang-rt-dev)
 ensure_packages fuzz.sh "${extra[@]}"
 jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSCENERY_FUZZ=ON -DSCENERY_SANITIZE=ON \

@@ -22,9 +22,13 @@ esac
 # shellcheck source=tools/packages.sh
 source tools/packages.sh
 
-# groff checks the manual pages.
+# groff checks the manual pages and man opens them once installed; CPack
+# needs dpkg-shlibdeps (dpkg-dev) for the Debian package, lintian checks it.
 extra=()
 command -v groff >/dev/null || extra+=(groff-base)
+command -v man >/dev/null || extra+=(man-db)
+command -v dpkg-shlibdeps >/dev/null || extra+=(dpkg-dev)
+command -v lintian >/dev/null || extra+=(lintian)
 ensure_packages test.sh "${extra[@]}"
 jobs=$(nproc)
 cmake -S . -B build -DSCENERY_WERROR=ON
