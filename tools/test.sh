@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs the whole test suite;
 # then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
+# UndefinedBehaviorSanitizer, the file-safety tests once more with the
+# portable file calls only, and a bounded run of every fuzz target.
 #
 #   tools/test.sh            everything (what CI runs)
 #   tools/test.sh --quick    the test suite of the normal build only
@@ -36,6 +37,10 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 if $quick; then exit 0; fi
 
+echo "== the file-safety tests with the portable file calls only"
+cmake -S . -B build-fallbacks -DSCENERY_WERROR=ON -DSCENERY_POSIX_FALLBACKS=ON
+cmake --build build-fallbacks -j "$jobs" --target files_tests
+ctest --test-dir build-fallbacks --output-on-failure -j "$jobs" -R '^files\.'
 echo "== the test suite under the sanitizers"
 tools/sanitize.sh
 echo "== bounded fuzz runs"

@@ -1,0 +1,76 @@
+#include "files/input_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace files {
+
+std::string errorText(int error) {
+  if (error == kNotRegularFile) return "Not a regular file";
+  return std::strerror(error);
+}
+
+int openRegularFile(FileSystem& system, const std::string& name, int& fd, struct stat& status) {
+  fd = -1;
+  int opened = -1;
+  if (int error = system.openForReading(name, opened)) return error;
+  int error = system.status(opened, status);
+  if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
+  if (error == 0 && !S_ISREG(status.st_mode)) error = kNotRegularFile;
+  if (error != 0) {
+    system.close(opened);
+    return error;
+  }
+  fd = opened;
+  return 0;
+}
+
+bool InputFile::open(const std::string& name) {
+  close();
+  struct stat status {};
+  error_ = openRegularFile(system_, name, fd_, status);
+  return fd_ >= 0;
+}
+
+void InputFile::attach(int fd) {
+  close();
+  fd_ = fd;
+  error_ = 0;
+  seek(0);
+}
+
+bool InputFile::refill() {
+  std::size_t got = 0;
+  if (int error = system_.read(fd_, buffer_, got)) error_ = error;
+  bufferStart_ = 0;
+  bufferEnd_ = got;
+  return got > 0;
+}
+
+std::size_t InputFile::read(MutableBytes into) {
+  error_ = 0;
+  std::size_t done = 0;
+  while (done < into.size() && fd_ >= 0) {
+    if (bufferStart_ == bufferEnd_ && !refill()) break;
+    std::size_t take = std::min(into.size() - done, bufferEnd_ - bufferStart_);
+    std::memcpy(into.data() + done, buffer_.data() + bufferStart_, take);
+    bufferStart_ += take;
+    done += take;
+  }
+  return done;
+}
+
+void InputFile::seek(std::uint32_t offset) {
+  bufferStart_ = bufferEnd_ = 0;
+  if (fd_ < 0) return;
+  if (int error = system_.seek(fd_, static_cast<off_t>(offset))) error_ = error;
+}
+
+void InputFile::close() {
+  if (fd_ >= 0) system_.close(fd_);
+  fd_ = -1;
+  bufferStart_ = bufferEnd_ = 0;
+}
+
+}  // namespace files

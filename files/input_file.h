@@ -1,0 +1,59 @@
+// Buffered binary reading with absolute seeks, over a file system passed in.
+// The last error number is kept for the failure message.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "files/file_system.h"
+
+namespace files {
+
+// The error of an open that found something other than a regular file
+// (a FIFO, a device, a socket); a directory is EISDIR.
+constexpr int kNotRegularFile = -1;
+
+// The text for an error number of these files: the system's text, or one
+// for kNotRegularFile.
+std::string errorText(int error);
+
+class InputFile {
+ public:
+  explicit InputFile(FileSystem& system) : system_(system) {}
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { close(); }
+
+  // Opens a regular file; anything else is closed again at once (the open
+  // does not wait for a FIFO's writer). False with lastError() set.
+  bool open(const std::string& name);
+  // Takes over an open descriptor; reading starts at offset 0.
+  void attach(int fd);
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Reads up to into.size() bytes; fewer means the end of the file or an
+  // error (lastError() is 0 at the end of the file).
+  std::size_t read(MutableBytes into);
+  // Moves to an absolute offset; the next read starts there.
+  void seek(std::uint32_t offset);
+  void close();
+  int lastError() const { return error_; }
+
+ private:
+  bool refill();
+
+  FileSystem& system_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::array<std::uint8_t, 16384> buffer_{};
+  std::size_t bufferStart_ = 0;
+  std::size_t bufferEnd_ = 0;
+};
+
+// Opens `name` for reading when it is a regular file, with its status;
+// 0, an error number, EISDIR or kNotRegularFile.
+int openRegularFile(FileSystem& system, const std::string& name, int& fd, struct stat& status);
+
+}  // namespace files

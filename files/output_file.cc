@@ -1,0 +1,84 @@
+#include "files/output_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace files {
+
+int writeAll(FileSystem& system, int fd, Bytes data) {
+  while (!data.empty()) {
+    std::size_t done = 0;
+    if (int error = system.write(fd, data, done)) return error;
+    if (done == 0) return EIO;  // a regular file takes at least one byte
+    data = data.subspan(done);
+  }
+  return 0;
+}
+
+void OutputFile::attach(int fd, std::string name) {
+  discard();
+  fd_ = fd;
+  name_ = std::move(name);
+  error_ = 0;
+}
+
+bool OutputFile::fail(int error) {
+  if (error_ == 0) error_ = error;
+  return false;
+}
+
+bool OutputFile::writeThrough(Bytes data) {
+  int error = writeAll(system_, fd_, data);
+  return error == 0 || fail(error);
+}
+
+bool OutputFile::write(Bytes data) {
+  if (fd_ < 0) return fail(EBADF);
+  if (error_ != 0) return false;  // a flush failed since the last write
+  std::size_t capacity = std::min(buffer_.size(), system_.writeBufferSize());
+  if (buffered_ + data.size() > capacity && !flush()) return false;
+  if (data.size() >= capacity) return writeThrough(data);
+  std::memcpy(buffer_.data() + buffered_, data.data(), data.size());
+  buffered_ += data.size();
+  return true;
+}
+
+bool OutputFile::flush() {
+  if (buffered_ == 0) return true;
+  std::size_t size = std::exchange(buffered_, 0);
+  return writeThrough(Bytes(buffer_.data(), size));
+}
+
+bool OutputFile::seekStart() {
+  if (fd_ < 0 || error_ != 0) return false;
+  if (!flush()) return false;
+  int error = system_.seek(fd_, 0);
+  return error == 0 || fail(error);
+}
+
+bool OutputFile::sync() {
+  if (fd_ < 0) return fail(EBADF);
+  if (error_ != 0 || !flush()) return false;
+  // A file system that cannot sync (EINVAL, EROFS) has nothing to force.
+  int error = system_.sync(fd_);
+  return error == 0 || error == EINVAL || error == EROFS || fail(error);
+}
+
+bool OutputFile::finish() {
+  if (fd_ < 0) return fail(EBADF);
+  bool ok = sync();
+  int error = system_.close(fd_);
+  fd_ = -1;
+  buffered_ = 0;
+  return (error == 0 || fail(error)) && ok;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) system_.close(fd_);
+  fd_ = -1;
+  buffered_ = 0;
+}
+
+}  // namespace files

@@ -1,0 +1,60 @@
+// Buffered writing over a file system passed in, whose every failure is
+// reported: at the write that meets it, or, for a failure found while
+// flushing, at the next write or at finish(). The last error number is kept
+// for the failure message.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "files/file_system.h"
+
+namespace files {
+
+class OutputFile {
+ public:
+  explicit OutputFile(FileSystem& system) : system_(system) {}
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() { discard(); }
+
+  // Takes over a descriptor opened for writing, written from its current
+  // position; `name` is the name shown in messages.
+  void attach(int fd, std::string name);
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Writes all of data or returns false with lastError() set.
+  bool write(Bytes data);
+  // Flushes and moves back to offset 0 for rewriting the header.
+  bool seekStart();
+  // Writes out what is buffered and forces the file to stable storage; the
+  // file stays open.
+  bool sync();
+  // sync(), then closes; false on any failure. The descriptor is closed
+  // either way.
+  bool finish();
+  // Closes without flushing: the file is about to be deleted.
+  void discard();
+  // Makes every later write and finish() fail with the error.
+  bool fail(int error);
+  int lastError() const { return error_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  bool flush();
+  bool writeThrough(Bytes data);
+
+  FileSystem& system_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::string name_;
+  std::array<std::uint8_t, 8192> buffer_{};
+  std::size_t buffered_ = 0;
+};
+
+// Writes all of data, through partial writes: 0 or the error number.
+int writeAll(FileSystem& system, int fd, Bytes data);
+
+}  // namespace files

@@ -1,0 +1,197 @@
+#include "files/posix_file_system.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#if !defined(SCENERY_POSIX_FALLBACKS) && defined(__linux__)
+#include <sys/random.h>
+#define FILES_LINUX_CALLS 1
+#endif
+
+namespace files {
+namespace {
+
+// Runs a call returning -1 with errno on failure, again while a signal
+// interrupts it; the error number or 0.
+template <typename Call>
+int retried(Call call) {
+  for (;;) {
+    if (call() != -1) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int openRetried(const char* path, int flags, mode_t mode, int& fd) {
+  return retried([&] { return fd = ::open(path, flags | O_CLOEXEC, mode); });
+}
+
+}  // namespace
+
+int PosixFileSystem::openForReading(const std::string& path, int& fd) {
+  return openRetried(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, fd);
+}
+
+int PosixFileSystem::createExclusive(const std::string& path, mode_t mode, int& fd) {
+  return openRetried(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode, fd);
+}
+
+int PosixFileSystem::createUnnamed([[maybe_unused]] const std::string& directory,
+                                   [[maybe_unused]] mode_t mode, int& fd) {
+  fd = -1;
+#if defined(FILES_LINUX_CALLS) && defined(O_TMPFILE)
+  return openRetried(directory.c_str(), O_RDWR | O_TMPFILE, mode, fd);
+#else
+  return ENOTSUP;
+#endif
+}
+
+int PosixFileSystem::openDirectory(const std::string& path, int& fd) {
+  return openRetried(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY, 0, fd);
+}
+
+int PosixFileSystem::read(int fd, MutableBytes into, std::size_t& done) {
+  done = 0;
+  return retried([&] {
+    ssize_t got = ::read(fd, into.data(), into.size());
+    if (got > 0) done = static_cast<std::size_t>(got);
+    return got;
+  });
+}
+
+int PosixFileSystem::write(int fd, Bytes data, std::size_t& done) {
+  done = 0;
+  return retried([&] {
+    ssize_t put = ::write(fd, data.data(), data.size());
+    if (put > 0) done = static_cast<std::size_t>(put);
+    return put;
+  });
+}
+
+int PosixFileSystem::seek(int fd, off_t offset) {
+  return retried([&] { return ::lseek(fd, offset, SEEK_SET); });
+}
+
+int PosixFileSystem::sync(int fd) {
+  return retried([&] { return ::fsync(fd); });
+}
+
+int PosixFileSystem::close(int fd) {
+  // A close interrupted by a signal has still released the descriptor on
+  // the systems we run on; closing again could close someone else's.
+  if (::close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+int PosixFileSystem::status(int fd, struct stat& into) {
+  return retried([&] { return ::fstat(fd, &into); });
+}
+
+int PosixFileSystem::linkStatus(const std::string& path, struct stat& into) {
+  return retried([&] { return ::lstat(path.c_str(), &into); });
+}
+
+int PosixFileSystem::readLink(const std::string& path, std::string& target) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (got < 0) return errno;
+    if (static_cast<std::size_t>(got) < buffer.size()) {
+      target.assign(buffer.data(), static_cast<std::size_t>(got));
+      return 0;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  return retried([&] { return ::rename(from.c_str(), to.c_str()); });
+}
+
+int PosixFileSystem::renameNoReplace([[maybe_unused]] const std::string& from,
+                                     [[maybe_unused]] const std::string& to) {
+#if defined(FILES_LINUX_CALLS) && defined(RENAME_NOREPLACE)
+  return retried(
+      [&] { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
+#else
+  return ENOSYS;
+#endif
+}
+
+int PosixFileSystem::exchange([[maybe_unused]] const std::string& first,
+                              [[maybe_unused]] const std::string& second) {
+#if defined(FILES_LINUX_CALLS) && defined(RENAME_EXCHANGE)
+  return retried([&] {
+    return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
+  });
+#else
+  return ENOSYS;
+#endif
+}
+
+int PosixFileSystem::link(const std::string& from, const std::string& to) {
+  // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, as the
+  // callers expect of a name they resolved.
+  return retried([&] { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0); });
+}
+
+int PosixFileSystem::linkOpenFile([[maybe_unused]] int fd, [[maybe_unused]] const std::string& to) {
+#ifdef FILES_LINUX_CALLS
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return retried(
+      [&] { return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW); });
+#else
+  return ENOSYS;
+#endif
+}
+
+int PosixFileSystem::unlink(const std::string& path) {
+  return retried([&] { return ::unlink(path.c_str()); });
+}
+
+int PosixFileSystem::lock(int fd) {
+  return retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+}
+
+int PosixFileSystem::changeMode(int fd, mode_t mode) {
+  return retried([&] { return ::fchmod(fd, mode); });
+}
+
+int PosixFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
+  return retried([&] { return ::fchown(fd, owner, group); });
+}
+
+int PosixFileSystem::randomBytes(MutableBytes into) {
+#ifdef FILES_LINUX_CALLS
+  std::size_t filled = 0;
+  while (filled < into.size()) {
+    ssize_t got = ::getrandom(into.data() + filled, into.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;  // an old kernel: read the device below
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled == into.size()) return 0;
+#endif
+  int fd = -1;
+  if (int error = openRetried("/dev/urandom", O_RDONLY | O_NOCTTY, 0, fd)) return error;
+  std::size_t done = 0;
+  int error = 0;
+  for (std::size_t filled = 0; filled < into.size() && error == 0; filled += done) {
+    error = read(fd, into.subspan(filled), done);
+    if (error == 0 && done == 0) error = EIO;
+  }
+  ::close(fd);
+  return error;
+}
+
+FileSystem& systemFileSystem() {
+  static PosixFileSystem system;
+  return system;
+}
+
+}  // namespace files

@@ -1,0 +1,47 @@
+// The file system of the running system. Built with SCENERY_POSIX_FALLBACKS
+// it reports the Linux-only calls (O_TMPFILE, renameat2, linking an open
+// file, getrandom) as missing, so the portable paths above it are taken.
+#pragma once
+
+#include "files/file_system.h"
+
+namespace files {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int openForReading(const std::string& path, int& fd) override;
+  int createExclusive(const std::string& path, mode_t mode, int& fd) override;
+  int createUnnamed(const std::string& directory, mode_t mode, int& fd) override;
+  int openDirectory(const std::string& path, int& fd) override;
+  int read(int fd, MutableBytes into, std::size_t& done) override;
+  int write(int fd, Bytes data, std::size_t& done) override;
+  int seek(int fd, off_t offset) override;
+  int sync(int fd) override;
+  int close(int fd) override;
+  int status(int fd, struct stat& into) override;
+  int linkStatus(const std::string& path, struct stat& into) override;
+  int readLink(const std::string& path, std::string& target) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int renameNoReplace(const std::string& from, const std::string& to) override;
+  int exchange(const std::string& first, const std::string& second) override;
+  int link(const std::string& from, const std::string& to) override;
+  int linkOpenFile(int fd, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int lock(int fd) override;
+  int changeMode(int fd, mode_t mode) override;
+  int changeOwner(int fd, uid_t owner, gid_t group) override;
+  int randomBytes(MutableBytes into) override;
+};
+
+// The one instance the programs pass down.
+FileSystem& systemFileSystem();
+
+// Whether this build takes the portable paths only.
+constexpr bool kPosixFallbacksOnly =
+#ifdef SCENERY_POSIX_FALLBACKS
+    true;
+#else
+    false;
+#endif
+
+}  // namespace files

@@ -1,0 +1,103 @@
+#include "files/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace files {
+namespace {
+
+using scenery::testing::readText;
+using scenery::testing::ScopedTempDir;
+using scenery::testing::writeFile;
+
+void writeText(const std::string& path, const std::string& text) {
+  writeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// An exclusive create never follows or replaces what is at the name.
+TEST(PosixFileSystem, CreatesOnlyNewNames) {
+  ScopedTempDir dir;
+  writeText(dir / "victim", "kept");
+  std::filesystem::create_symlink(dir / "victim", dir / "link");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"victim", "link", "dangling", "fifo"}) {
+    SCOPED_TRACE(name);
+    int fd = -1;
+    EXPECT_EQ(systemFileSystem().createExclusive(dir / name, 0600, fd), EEXIST);
+    EXPECT_EQ(fd, -1);
+  }
+  EXPECT_EQ(readText(dir / "victim"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+}
+
+TEST(PosixFileSystem, UnnamedFilesLeaveNoName) {
+  ScopedTempDir dir;
+  FileSystem& system = systemFileSystem();
+  int fd = -1;
+  int error = system.createUnnamed(dir.path(), 0600, fd);
+  if (kPosixFallbacksOnly) {
+    EXPECT_EQ(error, ENOTSUP);
+    return;
+  }
+  if (error == ENOTSUP || error == EOPNOTSUPP) GTEST_SKIP() << "no unnamed files here";
+  ASSERT_EQ(error, 0);
+  std::size_t done = 0;
+  std::uint8_t byte = 7;
+  EXPECT_EQ(system.write(fd, Bytes(&byte, 1), done), 0);
+  EXPECT_TRUE(dir.fileNames().empty());
+  EXPECT_EQ(system.linkOpenFile(fd, dir / "named"), 0);
+  EXPECT_EQ(system.close(fd), 0);
+  EXPECT_EQ(std::filesystem::file_size(dir / "named"), 1u);
+}
+
+TEST(PosixFileSystem, RenamesWithoutReplacingAndExchanges) {
+  ScopedTempDir dir;
+  FileSystem& system = systemFileSystem();
+  writeText(dir / "a", "A");
+  writeText(dir / "b", "B");
+  if (kPosixFallbacksOnly) {
+    EXPECT_EQ(system.renameNoReplace(dir / "a", dir / "b"), ENOSYS);
+    EXPECT_EQ(system.exchange(dir / "a", dir / "b"), ENOSYS);
+    return;
+  }
+  EXPECT_EQ(system.renameNoReplace(dir / "a", dir / "b"), EEXIST);
+  EXPECT_EQ(system.exchange(dir / "a", dir / "b"), 0);
+  EXPECT_EQ(readText(dir / "a"), "B");
+  EXPECT_EQ(system.renameNoReplace(dir / "a", dir / "c"), 0);
+  EXPECT_EQ(readText(dir / "c"), "B");
+}
+
+TEST(PosixFileSystem, LockIsExclusiveBetweenOpenFiles) {
+  ScopedTempDir dir;
+  FileSystem& system = systemFileSystem();
+  writeText(dir / "f", "x");
+  int first = -1;
+  int second = -1;
+  ASSERT_EQ(system.openForReading(dir / "f", first), 0);
+  ASSERT_EQ(system.openForReading(dir / "f", second), 0);
+  EXPECT_EQ(system.lock(first), 0);
+  EXPECT_EQ(system.lock(second), EWOULDBLOCK);
+  system.close(first);
+  EXPECT_EQ(system.lock(second), 0);
+  system.close(second);
+}
+
+TEST(PosixFileSystem, RandomBytesDiffer) {
+  std::uint8_t first[16] = {};
+  std::uint8_t second[16] = {};
+  ASSERT_EQ(systemFileSystem().randomBytes(first), 0);
+  ASSERT_EQ(systemFileSystem().randomBytes(second), 0);
+  EXPECT_NE(std::vector<std::uint8_t>(first, first + 16),
+            std::vector<std::uint8_t>(second, second + 16));
+}
+
+}  // namespace
+}  // namespace files

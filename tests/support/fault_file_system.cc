@@ -1,0 +1,207 @@
+#include "tests/support/fault_file_system.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "files/posix_file_system.h"
+
+namespace scenery::testing {
+
+const char* callName(FileCall call) {
+  static const char* const kNames[] = {
+      "openForReading", "createExclusive", "createUnnamed", "openDirectory",
+      "read",           "write",           "seek",          "sync",
+      "close",          "status",          "linkStatus",    "readLink",
+      "rename",         "renameNoReplace", "exchange",      "link",
+      "linkOpenFile",   "unlink",          "lock",          "changeMode",
+      "changeOwner",    "randomBytes",
+  };
+  return kNames[static_cast<std::size_t>(call)];
+}
+
+FaultFileSystem::FaultFileSystem() : real_(files::systemFileSystem()) {}
+
+FaultFileSystem::FaultFileSystem(files::FileSystem& real) : real_(real) {}
+
+std::size_t FaultFileSystem::count(std::optional<FileCall> call,
+                                   const std::string& nameContains) const {
+  return static_cast<std::size_t>(std::count_if(log_.begin(), log_.end(), [&](const LoggedCall& c) {
+    bool named = c.name.find(nameContains) != std::string::npos ||
+                 c.other.find(nameContains) != std::string::npos;
+    return (!call || c.call == *call) && named;
+  }));
+}
+
+void FaultFileSystem::fixRandomBytes(std::vector<std::uint8_t> bytes, std::size_t times) {
+  fixedRandom_ = std::move(bytes);
+  fixedRandomTimes_ = times;
+}
+
+int FaultFileSystem::injected(FileCall call, const std::string& name, const std::string& other) {
+  log_.push_back({call, name, other, 0});
+  for (ActiveFault& active : faults_) {
+    const Fault& fault = active.fault;
+    if (fault.call && *fault.call != call) continue;
+    if (!fault.nameContains.empty() && name.find(fault.nameContains) == std::string::npos &&
+        other.find(fault.nameContains) == std::string::npos)
+      continue;
+    std::size_t index = active.seen++;
+    if (index < fault.occurrence || (index > fault.occurrence && !fault.onward)) continue;
+    if (fault.action == Fault::Action::Kill) ::kill(::getpid(), SIGKILL);
+    log_.back().error = fault.error;
+    return fault.error;
+  }
+  return 0;
+}
+
+int FaultFileSystem::logged(int error) {
+  log_.back().error = error;
+  return error;
+}
+
+std::string FaultFileSystem::nameOf(int fd) const {
+  auto found = names_.find(fd);
+  return found == names_.end() ? std::to_string(fd) : found->second;
+}
+
+void FaultFileSystem::opened(int error, int fd, const std::string& name) {
+  if (error == 0) names_[fd] = name;
+}
+
+int FaultFileSystem::openForReading(const std::string& path, int& fd) {
+  if (int error = injected(FileCall::OpenForReading, path)) return error;
+  int error = logged(real_.openForReading(path, fd));
+  opened(error, fd, path);
+  return error;
+}
+
+int FaultFileSystem::createExclusive(const std::string& path, mode_t mode, int& fd) {
+  if (int error = injected(FileCall::CreateExclusive, path)) return error;
+  int error = logged(real_.createExclusive(path, mode, fd));
+  opened(error, fd, path);
+  return error;
+}
+
+int FaultFileSystem::createUnnamed(const std::string& directory, mode_t mode, int& fd) {
+  if (int error = injected(FileCall::CreateUnnamed, directory)) return error;
+  int error = logged(real_.createUnnamed(directory, mode, fd));
+  opened(error, fd, directory + "/(unnamed)");
+  return error;
+}
+
+int FaultFileSystem::openDirectory(const std::string& path, int& fd) {
+  if (int error = injected(FileCall::OpenDirectory, path)) return error;
+  int error = logged(real_.openDirectory(path, fd));
+  opened(error, fd, path);
+  return error;
+}
+
+int FaultFileSystem::read(int fd, files::MutableBytes into, std::size_t& done) {
+  done = 0;
+  if (int error = injected(FileCall::Read, nameOf(fd))) return error;
+  return logged(real_.read(fd, into, done));
+}
+
+int FaultFileSystem::write(int fd, files::Bytes data, std::size_t& done) {
+  done = 0;
+  if (int error = injected(FileCall::Write, nameOf(fd))) return error;
+  return logged(real_.write(fd, data, done));
+}
+
+int FaultFileSystem::seek(int fd, off_t offset) {
+  if (int error = injected(FileCall::Seek, nameOf(fd))) return error;
+  return logged(real_.seek(fd, offset));
+}
+
+int FaultFileSystem::sync(int fd) {
+  if (int error = injected(FileCall::Sync, nameOf(fd))) return error;
+  return logged(real_.sync(fd));
+}
+
+int FaultFileSystem::close(int fd) {
+  std::string name = nameOf(fd);
+  names_.erase(fd);
+  // The descriptor is released even when the close reports a failure.
+  int error = injected(FileCall::Close, name);
+  int closed = real_.close(fd);
+  return error != 0 ? error : logged(closed);
+}
+
+int FaultFileSystem::status(int fd, struct stat& into) {
+  if (int error = injected(FileCall::Status, nameOf(fd))) return error;
+  return logged(real_.status(fd, into));
+}
+
+int FaultFileSystem::linkStatus(const std::string& path, struct stat& into) {
+  if (int error = injected(FileCall::LinkStatus, path)) return error;
+  return logged(real_.linkStatus(path, into));
+}
+
+int FaultFileSystem::readLink(const std::string& path, std::string& target) {
+  if (int error = injected(FileCall::ReadLink, path)) return error;
+  return logged(real_.readLink(path, target));
+}
+
+int FaultFileSystem::rename(const std::string& from, const std::string& to) {
+  if (int error = injected(FileCall::Rename, from, to)) return error;
+  return logged(real_.rename(from, to));
+}
+
+int FaultFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+  if (int error = injected(FileCall::RenameNoReplace, from, to)) return error;
+  return logged(real_.renameNoReplace(from, to));
+}
+
+int FaultFileSystem::exchange(const std::string& first, const std::string& second) {
+  if (int error = injected(FileCall::Exchange, first, second)) return error;
+  return logged(real_.exchange(first, second));
+}
+
+int FaultFileSystem::link(const std::string& from, const std::string& to) {
+  if (int error = injected(FileCall::Link, from, to)) return error;
+  return logged(real_.link(from, to));
+}
+
+int FaultFileSystem::linkOpenFile(int fd, const std::string& to) {
+  if (int error = injected(FileCall::LinkOpenFile, nameOf(fd), to)) return error;
+  return logged(real_.linkOpenFile(fd, to));
+}
+
+int FaultFileSystem::unlink(const std::string& path) {
+  if (int error = injected(FileCall::Unlink, path)) return error;
+  return logged(real_.unlink(path));
+}
+
+int FaultFileSystem::lock(int fd) {
+  if (int error = injected(FileCall::Lock, nameOf(fd))) return error;
+  return logged(real_.lock(fd));
+}
+
+int FaultFileSystem::changeMode(int fd, mode_t mode) {
+  if (int error = injected(FileCall::ChangeMode, nameOf(fd))) return error;
+  return logged(real_.changeMode(fd, mode));
+}
+
+int FaultFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
+  if (int error = injected(FileCall::ChangeOwner, nameOf(fd))) return error;
+  return logged(real_.changeOwner(fd, owner, group));
+}
+
+int FaultFileSystem::randomBytes(files::MutableBytes into) {
+  if (int error = injected(FileCall::RandomBytes, "")) return error;
+  if (fixedRandomTimes_ > 0 && !fixedRandom_.empty()) {
+    --fixedRandomTimes_;
+    for (std::size_t i = 0; i < into.size(); ++i) into[i] = fixedRandom_[i % fixedRandom_.size()];
+    return 0;
+  }
+  return logged(real_.randomBytes(into));
+}
+
+std::size_t FaultFileSystem::writeBufferSize() const {
+  return unbuffered_ ? 0 : real_.writeBufferSize();
+}
+
+}  // namespace scenery::testing

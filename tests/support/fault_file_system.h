@@ -1,0 +1,149 @@
+// A file system for tests: every call goes to a real one and is logged,
+// and chosen calls fail with a chosen error number, or kill the process
+// as a crash at that call would. A fault picks its calls by operation, by
+// a part of the file name and by how many such calls came before it.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace scenery::testing {
+
+enum class FileCall {
+  OpenForReading,
+  CreateExclusive,
+  CreateUnnamed,
+  OpenDirectory,
+  Read,
+  Write,
+  Seek,
+  Sync,
+  Close,
+  Status,
+  LinkStatus,
+  ReadLink,
+  Rename,
+  RenameNoReplace,
+  Exchange,
+  Link,
+  LinkOpenFile,
+  Unlink,
+  Lock,
+  ChangeMode,
+  ChangeOwner,
+  RandomBytes,
+};
+
+const char* callName(FileCall call);
+
+struct Fault {
+  enum class Action { Fail, Kill };
+
+  // The occurrence-th call of `call` on a name holding `nameContains` fails.
+  static Fault failing(std::optional<FileCall> call, std::string nameContains = "",
+                       std::size_t occurrence = 0, int error = EIO) {
+    Fault fault;
+    fault.call = call;
+    fault.nameContains = std::move(nameContains);
+    fault.occurrence = occurrence;
+    fault.error = error;
+    return fault;
+  }
+  // The process dies by SIGKILL at that call, before it is made.
+  static Fault killing(std::optional<FileCall> call, std::string nameContains = "",
+                       std::size_t occurrence = 0) {
+    Fault fault = failing(call, std::move(nameContains), occurrence);
+    fault.action = Action::Kill;
+    return fault;
+  }
+
+  std::optional<FileCall> call;  // any call when empty
+  // Part of the name the call works on (for a call on a descriptor, the
+  // name it was opened by; for a rename or link, either name); any name
+  // when empty.
+  std::string nameContains;
+  // The matching call that fails, counted from 0; with `onward` every
+  // matching call from that one on fails.
+  std::size_t occurrence = 0;
+  bool onward = false;
+  int error = EIO;
+  Action action = Action::Fail;
+};
+
+class FaultFileSystem : public files::FileSystem {
+ public:
+  struct LoggedCall {
+    FileCall call;
+    std::string name;
+    std::string other;  // the second name of a rename or link
+    int error;
+  };
+
+  FaultFileSystem();
+  explicit FaultFileSystem(files::FileSystem& real);
+
+  void add(const Fault& fault) { faults_.push_back({fault, 0}); }
+  const std::vector<LoggedCall>& log() const { return log_; }
+  // How many logged calls match the operation (any when empty) and name.
+  std::size_t count(std::optional<FileCall> call, const std::string& nameContains = "") const;
+  // The next `times` calls for random bytes all return `bytes` repeated,
+  // so names made from them collide.
+  void fixRandomBytes(std::vector<std::uint8_t> bytes, std::size_t times);
+  // Whether outputs over this file system write every piece as it comes
+  // (the default), so each can be failed in turn.
+  void setUnbuffered(bool unbuffered) { unbuffered_ = unbuffered; }
+
+  int openForReading(const std::string& path, int& fd) override;
+  int createExclusive(const std::string& path, mode_t mode, int& fd) override;
+  int createUnnamed(const std::string& directory, mode_t mode, int& fd) override;
+  int openDirectory(const std::string& path, int& fd) override;
+  int read(int fd, files::MutableBytes into, std::size_t& done) override;
+  int write(int fd, files::Bytes data, std::size_t& done) override;
+  int seek(int fd, off_t offset) override;
+  int sync(int fd) override;
+  int close(int fd) override;
+  int status(int fd, struct stat& into) override;
+  int linkStatus(const std::string& path, struct stat& into) override;
+  int readLink(const std::string& path, std::string& target) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int renameNoReplace(const std::string& from, const std::string& to) override;
+  int exchange(const std::string& first, const std::string& second) override;
+  int link(const std::string& from, const std::string& to) override;
+  int linkOpenFile(int fd, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int lock(int fd) override;
+  int changeMode(int fd, mode_t mode) override;
+  int changeOwner(int fd, uid_t owner, gid_t group) override;
+  int randomBytes(files::MutableBytes into) override;
+  std::size_t writeBufferSize() const override;
+
+ private:
+  struct ActiveFault {
+    Fault fault;
+    std::size_t seen;
+  };
+
+  // The injected error for this call, or 0; logs it either way.
+  int injected(FileCall call, const std::string& name, const std::string& other = "");
+  int logged(int error);
+  std::string nameOf(int fd) const;
+  void opened(int error, int fd, const std::string& name);
+
+  files::FileSystem& real_;
+  std::vector<ActiveFault> faults_;
+  std::vector<LoggedCall> log_;
+  std::map<int, std::string> names_;
+  std::vector<std::uint8_t> fixedRandom_;
+  std::size_t fixedRandomTimes_ = 0;
+  bool unbuffered_ = true;
+};
+
+}  // namespace scenery::testing
