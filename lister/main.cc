@@ -13,10 +13,9 @@
 
 #include "lister/file_name.h"
 #include "lister/scenery_lister.h"
+#include "version.h"
 
 namespace {
-
-constexpr char kVersion[] = "SCNLIST 1.9\n";
 
 constexpr char kUsage[] =
     "Usage: SCNLIST [FILE]\n"
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
     return finishOutput(lister::kExitSuccess);
   }
   if (argument == "--version") {
-    std::fputs(kVersion, stdout);
+    std::printf("SCNLIST %s\n%s\n", project::kVersion, project::kLicenceNotice);
     return finishOutput(lister::kExitSuccess);
   }
   return finishOutput(listNamed(argument));

@@ -10,6 +10,7 @@
 
 #include "scenery/coordinates.h"
 #include "scenery/layout.h"
+#include "scenery/record_stream.h"
 
 // The file is read as a stream: the description and every section are
 // reached by seeking to their offsets, and each record is read into the one
@@ -23,24 +24,13 @@ namespace {
 
 using scenery::Bytes;
 using scenery::kRecordBufferSize;
-using scenery::kRecordHeadSize;
+using scenery::ReadStatus;
 using scenery::SectionKind;
 using scenery::SectionLayout;
 
 constexpr char kSeparator[] =
     "============================================================================\n";
 static_assert(sizeof kSeparator == 76 + 2);
-
-// Every field a listing line reads lies within a record's first this many
-// bytes.
-constexpr std::size_t listedFieldsEnd() {
-  std::size_t end = std::max(scenery::kObjectKindAt + 2, scenery::kMarkerTypeAt + 1);
-  for (const SectionLayout& section : scenery::kSections)
-    end = std::max({end, section.uAt + 4, section.vAt + 4});
-  return end;
-}
-constexpr std::size_t kListedFieldsEnd = listedFieldsEnd();
-static_assert(kListedFieldsEnd <= kRecordBufferSize);
 
 // The file being listed and where its listing and messages go.
 struct Listing {
@@ -50,8 +40,8 @@ struct Listing {
   std::FILE* err;
   DescriptionBytes description;
   bool damaged = false;
-  // The one record buffer: a record head and the largest body.
-  std::array<std::uint8_t, kRecordBufferSize> record{};
+  // The one record buffer; a record's bytes past its end read as zero.
+  scenery::RecordBuffer record;
 };
 
 // Messages go to `err` after what the listing holds so far, so that both
@@ -152,96 +142,97 @@ void listRecord(const Listing& listing, SectionKind kind, std::int16_t number, B
   std::fputc('\n', listing.out);
 }
 
-enum class ReadOutcome { Record, SectionEnd, Damaged };
+// The listed file as the record stream's source. A failed read leaves its
+// error number here and the stream's error flag cleared, so the next
+// section is read afresh.
+class FileSource final : public scenery::ByteSource {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {}
 
-// Explains a head read that came up short at `at` without the end byte.
-void reportShortHead(Listing& listing, const SectionPart& part, long at, bool firstOfSection,
-                     std::size_t got) {
-  if (std::ferror(listing.in)) {
-    reportDamage(listing, part.c_str(), "read failed at file offset %ld: %s", at,
-                 std::strerror(errno));
-    std::clearerr(listing.in);
-  } else if (got == 0 && firstOfSection) {
-    reportDamage(listing, part.c_str(), "section offset %ld is at or past the end of the file", at);
-  } else if (got == 0) {
-    reportDamage(listing, part.c_str(), "the file ends at offset %ld before the section's end byte",
-                 at);
-  } else {
-    reportDamage(listing, part.c_str(),
-                 "record head at file offset %ld is cut short by the end of the file; the "
-                 "section's end byte is missing",
-                 at);
-  }
-}
-
-// Reads the record at file offset `at`, where the stream stands, into the
-// record buffer; its length is left in `length`.
-ReadOutcome readRecord(Listing& listing, const SectionPart& part, long at, bool firstOfSection,
-                       std::uint16_t& length) {
-  std::uint8_t* record = listing.record.data();
-  std::size_t got = std::fread(record, 1, kRecordHeadSize, listing.in);
-  // The end byte ends the section also when the head read reached the end
-  // of the file: the last section's end byte is the file's last byte.
-  if (got > 0 && record[scenery::kKindAt] == scenery::kEndByte) return ReadOutcome::SectionEnd;
-  if (got < kRecordHeadSize) {
-    reportShortHead(listing, part, at, firstOfSection, got);
-    return ReadOutcome::Damaged;
-  }
-  length = scenery::recordLength(listing.record);
-  if (!scenery::validRecordLength(length)) {
-    reportDamage(listing, part.c_str(), "record length %u at file offset %ld is outside 7..%zu",
-                 length, at, kRecordBufferSize);
-    return ReadOutcome::Damaged;
-  }
-  std::size_t bodySize = length - kRecordHeadSize;
-  if (std::fread(record + kRecordHeadSize, 1, bodySize, listing.in) != bodySize) {
-    if (std::ferror(listing.in)) {
-      reportDamage(listing, part.c_str(), "read failed at file offset %ld: %s", at,
-                   std::strerror(errno));
-      std::clearerr(listing.in);
-    } else {
-      reportDamage(listing, part.c_str(),
-                   "record of length %u at file offset %ld is cut short by the end of the file; "
-                   "the section's end byte is missing",
-                   length, at);
+  std::size_t read(scenery::MutableBytes into) override {
+    std::size_t got = std::fread(into.data(), 1, into.size(), file_);
+    error_ = 0;
+    if (got < into.size() && std::ferror(file_)) {
+      error_ = errno;
+      std::clearerr(file_);
     }
-    return ReadOutcome::Damaged;
+    return got;
   }
-  return ReadOutcome::Record;
-}
+  bool seek(std::uint32_t offset) override {
+    error_ = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 ? 0 : errno;
+    return error_ == 0;
+  }
+  int error() const override { return error_; }
 
-// The record just read, with the fields a short record lacks read as zero
-// rather than as what an earlier record left in the buffer.
-Bytes listedRecord(Listing& listing, std::uint16_t length) {
-  std::size_t listed = std::max<std::size_t>(length, kListedFieldsEnd);
-  std::fill(listing.record.begin() + length, listing.record.begin() + listed, 0);
-  return Bytes(listing.record.data(), listed);
+ private:
+  std::FILE* file_;
+  int error_ = 0;
+};
+
+// Explains what stopped a section's listing before its end byte.
+void reportDamagedRead(Listing& listing, const SectionPart& part,
+                       const scenery::ReadOutcome& outcome, bool firstOfSection) {
+  long at = static_cast<long>(outcome.offset);
+  if (outcome.error != 0) {
+    reportDamage(listing, part.c_str(), "read failed at file offset %ld: %s", at,
+                 std::strerror(outcome.error));
+    return;
+  }
+  switch (outcome.status) {
+    case ReadStatus::ShortHead:
+      if (outcome.headBytes == 0 && firstOfSection)
+        return reportDamage(listing, part.c_str(),
+                            "section offset %ld is at or past the end of the file", at);
+      if (outcome.headBytes == 0)
+        return reportDamage(listing, part.c_str(),
+                            "the file ends at offset %ld before the section's end byte", at);
+      return reportDamage(listing, part.c_str(),
+                          "record head at file offset %ld is cut short by the end of the "
+                          "file; the section's end byte is missing",
+                          at);
+    case ReadStatus::BadLength:
+      return reportDamage(listing, part.c_str(),
+                          "record length %u at file offset %ld is outside 7..%zu", outcome.length,
+                          at, kRecordBufferSize);
+    case ReadStatus::ShortBody:
+      return reportDamage(listing, part.c_str(),
+                          "record of length %u at file offset %ld is cut short by the end of "
+                          "the file; the section's end byte is missing",
+                          outcome.length, at);
+    case ReadStatus::Record:
+    case ReadStatus::SectionEnd:
+      return;
+  }
 }
 
 // Lists the records from `offset` to the section's end byte. A damaged
 // section ends its listing at the damage; every record read advances the
 // file position by at least its 7-byte head, so the listing always ends.
-void listRecords(Listing& listing, const SectionLayout& section, std::uint16_t offset) {
+void listRecords(Listing& listing, scenery::RecordStream& stream, const SectionLayout& section,
+                 std::uint16_t offset) {
   SectionPart part(section);
-  if (std::fseek(listing.in, offset, SEEK_SET) != 0) {
+  if (!stream.seek(offset)) {
     reportDamage(listing, part.c_str(), "cannot seek to file offset %u: %s", offset,
-                 std::strerror(errno));
+                 std::strerror(stream.source().error()));
     return;
   }
-  long at = offset;
   std::int16_t number = 1;
-  std::uint16_t length = 0;
-  while (readRecord(listing, part, at, at == offset, length) == ReadOutcome::Record) {
-    listRecord(listing, section.kind, number, listedRecord(listing, length));
-    at += length;
+  for (;;) {
+    scenery::ReadOutcome outcome = stream.readRecord();
+    if (outcome.status == ReadStatus::SectionEnd) return;
+    if (!outcome.isRecord())
+      return reportDamagedRead(listing, part, outcome, outcome.offset == offset);
+    listRecord(listing, section.kind, number, stream.buffer().bytes());
     number = static_cast<std::int16_t>(number + 1);
   }
 }
 
 void listSections(Listing& listing, const scenery::SceneryHeader& header) {
+  FileSource source(listing.in);
+  scenery::RecordStream stream(source, listing.record);
   for (const SectionLayout& section : scenery::kSections) {
     std::fprintf(listing.out, "[%d] %s:\n", section.number, section.name);
-    listRecords(listing, section, header.sectionOffset(section.kind));
+    listRecords(listing, stream, section, header.sectionOffset(section.kind));
     std::fputs(kSeparator, listing.out);
   }
 }
@@ -271,7 +262,7 @@ int listScenery(const char* fileName, std::FILE* out, std::FILE* err,
     std::fprintf(err, "Unable to open source file %s : %s\n", fileName, std::strerror(cause));
     return kExitFailure;
   }
-  Listing listing{fileName, in, out, err, description};
+  Listing listing{fileName, in, out, err, description, false, {}};
   int status = listOpenFile(listing);
   if (std::fclose(in) != 0) {
     int cause = errno;

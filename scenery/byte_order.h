@@ -18,6 +18,11 @@ inline void requireField(std::size_t size, std::size_t offset, std::size_t width
 }
 }  // namespace detail
 
+inline std::uint8_t getByte(Bytes buffer, std::size_t offset) {
+  detail::requireField(buffer.size(), offset, 1);
+  return buffer[offset];
+}
+
 inline std::uint16_t getLe16(Bytes buffer, std::size_t offset) {
   detail::requireField(buffer.size(), offset, 2);
   return static_cast<std::uint16_t>(buffer[offset] | (buffer[offset + 1] << 8));

@@ -59,6 +59,17 @@ void setBodyLocation(SectionKind kind, MutableBytes record, Location location) {
   putLe32(record, layout.vAt, location.v);
 }
 
+void setRecordLocation(SectionKind kind, MutableBytes record, Location location) {
+  setRecordCoarse(record, coarseWord(location.u), coarseWord(location.v));
+  if (!isCoarseOnly(kind, record)) setBodyLocation(kind, record, location);
+}
+
+bool isSeeObjectRecord(SectionKind kind, Bytes record) {
+  if (kind == SectionKind::Navaids) return navaidKind(record) == kNavaidSeeObject;
+  if (kind == SectionKind::TimingGates) return recordLength(record) != kTimingGateLength;
+  return false;
+}
+
 const char* navaidName(std::uint8_t kind, std::uint8_t marker) {
   switch (kind) {
     case kNavaidNdb:

@@ -153,7 +153,7 @@ struct SceneryHeader {
 // A record as it lies in a buffer: its head and as much of its body as the
 // buffer holds. Fields beyond the buffer are refused by the byte helpers.
 inline std::uint8_t recordKind(Bytes record) {
-  return record[kKindAt];
+  return getByte(record, kKindAt);
 }
 inline std::uint16_t recordLength(Bytes record) {
   return getLe16(record, kLengthAt);
@@ -169,10 +169,10 @@ inline void setRecordCoarse(MutableBytes record, CoarseWord u, CoarseWord v) {
   putLe16(record, kCoarseVAt, static_cast<std::uint16_t>(v));
 }
 inline std::uint8_t navaidKind(Bytes record) {
-  return record[kNavaidKindAt];
+  return getByte(record, kNavaidKindAt);
 }
 inline std::uint8_t markerType(Bytes record) {
-  return record[kMarkerTypeAt];
+  return getByte(record, kMarkerTypeAt);
 }
 inline std::uint16_t objectKind(Bytes record) {
   return getLe16(record, kObjectKindAt);
@@ -189,6 +189,12 @@ bool isCoarseOnly(SectionKind kind, Bytes record);
 Location recordLocation(SectionKind kind, Bytes record);
 // Stores a body Location into the record (not for coarse-only records).
 void setBodyLocation(SectionKind kind, MutableBytes record, Location location);
+// Gives the record a new position: its coarse words always, its body
+// Location unless it is coarse-only (whose body then stays as it was).
+void setRecordLocation(SectionKind kind, MutableBytes record, Location location);
+// SEE objects, which a group operation never moves, copies or cuts: the
+// Navaids of kind 11, and the Timing Gates records not of the gate length.
+bool isSeeObjectRecord(SectionKind kind, Bytes record);
 
 // The lister's name of a navaid, by its kind and, for a beacon, marker type.
 const char* navaidName(std::uint8_t kind, std::uint8_t markerType);

@@ -17,37 +17,96 @@ void RecordBuffer::markUsed(std::size_t end) {
   usedEnd_ = std::max(usedEnd_, end);
 }
 
+std::size_t MemorySource::read(MutableBytes into) {
+  std::size_t take = position_ < file_.size() ? std::min(into.size(), file_.size() - position_) : 0;
+  std::copy_n(file_.begin() + static_cast<std::ptrdiff_t>(position_), take, into.begin());
+  position_ += take;
+  return take;
+}
+
+bool MemorySource::seek(std::uint32_t offset) {
+  position_ = offset;
+  return true;
+}
+
+bool RecordStream::seek(std::uint32_t offset) {
+  position_ = offset;
+  return source_.seek(offset);
+}
+
+std::size_t RecordStream::readBytes(MutableBytes into) {
+  std::size_t got = source_.read(into);
+  position_ += static_cast<std::uint32_t>(got);
+  return got;
+}
+
+ReadOutcome RecordStream::readRecord() {
+  ReadOutcome outcome;
+  outcome.offset = position_;
+  MutableBytes bytes = buffer_.bytes();
+  buffer_.markUsed(kRecordHeadSize);
+  outcome.headBytes = readBytes(bytes.first(kRecordHeadSize));
+  if (outcome.headBytes > 0 && bytes[kKindAt] == kEndByte) {
+    outcome.status = ReadStatus::SectionEnd;
+    return outcome;
+  }
+  if (outcome.headBytes < kRecordHeadSize) {
+    outcome.status = ReadStatus::ShortHead;
+    outcome.error = source_.error();
+    return outcome;
+  }
+  outcome.length = recordLength(bytes);
+  if (!validRecordLength(outcome.length)) {
+    outcome.status = ReadStatus::BadLength;
+    return outcome;
+  }
+  buffer_.clearFrom(outcome.length);
+  buffer_.markUsed(outcome.length);
+  std::size_t bodyLength = outcome.length - kRecordHeadSize;
+  if (readBytes(bytes.subspan(kRecordHeadSize, bodyLength)) != bodyLength) {
+    outcome.status = ReadStatus::ShortBody;
+    outcome.error = source_.error();
+    return outcome;
+  }
+  outcome.status = ReadStatus::Record;
+  return outcome;
+}
+
+bool RecordReader::InputFileSource::seek(std::uint32_t offset) {
+  file_.seek(offset);
+  return true;
+}
+
 void RecordReader::fail(int site, int error) {
   reportStreamFailure(onFailure_, site, error);
 }
 
 void RecordReader::readHeader(SceneryHeader& header) {
-  if (file_.read(header.bytes) != kHeaderSize) fail(sites_.header, file_.lastError());
+  if (stream_.readBytes(header.bytes) != kHeaderSize) fail(sites_.header, input_.error());
 }
 
 void RecordReader::readDescription(std::uint16_t offset) {
-  file_.seek(offset);
-  buffer_.markUsed(kDescriptionSize);
-  if (file_.read(buffer_.bytes().first(kDescriptionSize)) != kDescriptionSize)
-    fail(sites_.description, file_.lastError());
+  stream_.seek(offset);
+  MutableBytes description = stream_.buffer().bytes().first(kDescriptionSize);
+  stream_.buffer().markUsed(kDescriptionSize);
+  if (stream_.readBytes(description) != kDescriptionSize) fail(sites_.description, input_.error());
 }
 
 bool RecordReader::readRecord() {
-  MutableBytes bytes = buffer_.bytes();
-  buffer_.markUsed(kRecordHeadSize);
-  std::size_t headRead = file_.read(bytes.first(kRecordHeadSize));
-  // The last end byte of a file is its last byte, so a short head that
-  // starts with it still ends the section.
-  if (headRead > 0 && bytes[kKindAt] == kEndByte) return false;
-  if (headRead < kRecordHeadSize) fail(sites_.head, file_.lastError());
-  std::uint16_t length = recordLength(bytes);
-  if (!validRecordLength(length)) fail(sites_.head, EINVAL);
-  buffer_.clearFrom(length);
-  buffer_.markUsed(length);
-  std::size_t bodyLength = length - kRecordHeadSize;
-  if (file_.read(bytes.subspan(kRecordHeadSize, bodyLength)) != bodyLength)
-    fail(sites_.body, file_.lastError());
-  return true;
+  ReadOutcome outcome = stream_.readRecord();
+  switch (outcome.status) {
+    case ReadStatus::Record:
+      return true;
+    case ReadStatus::SectionEnd:
+      return false;
+    case ReadStatus::ShortHead:
+      fail(sites_.head, outcome.error);
+    case ReadStatus::BadLength:
+      fail(sites_.head, EINVAL);
+    case ReadStatus::ShortBody:
+      fail(sites_.body, outcome.error);
+  }
+  fail(sites_.head, EINVAL);
 }
 
 void RecordWriter::put(Bytes data, int site) {

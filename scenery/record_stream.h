@@ -1,9 +1,17 @@
 // Whole units of the layout moved between files and the one record buffer:
-// the header, the description text, one record, the end byte. A reader
-// checks the framing of every record; a writer counts the bytes written,
-// the source of every new section offset, and refuses to pass the 65535
-// bytes a 16-bit offset can reach. Every failure goes to the stream's
-// failure handler, with the site number of the operation that failed.
+// the header, the description text, one record, the end byte.
+//
+// RecordStream reads records from any ByteSource and says what it found:
+// a record, the section's end byte, or the damage that stopped it, with the
+// file offset and the system's error number. Both programs read through
+// it; the editor's RecordReader turns a damaged read into its failure
+// message, the lister reports it and goes on.
+//
+// The editor's writer counts the bytes written, the source of every new
+// section offset, and refuses to pass the 65535 bytes a 16-bit offset can
+// reach. Every failure of the editor's reader and writer goes to the
+// stream's failure handler, with the site number of the operation that
+// failed.
 #pragma once
 
 #include <array>
@@ -40,6 +48,85 @@ class RecordBuffer {
   std::size_t usedEnd_ = 0;
 };
 
+// Where records are read from: a file, or a file's bytes in memory.
+class ByteSource {
+ public:
+  // Reads up to into.size() bytes at the current position; fewer means the
+  // end of the file or a failure, which error() then tells.
+  virtual std::size_t read(MutableBytes into) = 0;
+  // Moves to an absolute offset; false, with error() set, when that fails.
+  virtual bool seek(std::uint32_t offset) = 0;
+  // The system's error number of the last read or seek that came up short,
+  // 0 when only the end of the file stopped it.
+  virtual int error() const = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+// A file's bytes held in memory.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(Bytes file) : file_(file) {}
+  std::size_t read(MutableBytes into) override;
+  // Any offset is accepted; past the end a read finds nothing.
+  bool seek(std::uint32_t offset) override;
+  int error() const override { return 0; }
+
+ private:
+  Bytes file_;
+  std::size_t position_ = 0;
+};
+
+// What one read of a record found.
+enum class ReadStatus : std::uint8_t {
+  Record,      // a whole record is in the buffer
+  SectionEnd,  // the end byte
+  ShortHead,   // fewer than 7 bytes, the first not the end byte
+  BadLength,   // a head whose length is outside 7..16391
+  ShortBody,   // fewer body bytes than the head's length asks for
+};
+
+struct ReadOutcome {
+  ReadStatus status = ReadStatus::SectionEnd;
+  // Where the record, the end byte or the damaged head starts.
+  std::uint32_t offset = 0;
+  // The head's length (Record, BadLength, ShortBody).
+  std::uint16_t length = 0;
+  // How many head bytes there were (ShortHead: 0 means none at all).
+  std::size_t headBytes = 0;
+  // The system's error number; 0 when the end of the file cut it short.
+  int error = 0;
+
+  bool isRecord() const { return status == ReadStatus::Record; }
+};
+
+// Reads records from `source` into `buffer`, one at a time, and keeps the
+// file offset of the next read. Nothing is read beyond the buffer and
+// nothing is allocated.
+class RecordStream {
+ public:
+  RecordStream(ByteSource& source, RecordBuffer& buffer) : source_(source), buffer_(buffer) {}
+
+  // Moves to an absolute offset, a section's first record; false with
+  // source().error() set when the seek fails.
+  bool seek(std::uint32_t offset);
+  // Up to into.size() bytes at the current position; the count read.
+  std::size_t readBytes(MutableBytes into);
+  // One record into the buffer. The end byte ends the section also when
+  // it is the last byte of the file, so that fewer than 7 bytes follow.
+  ReadOutcome readRecord();
+  // The offset of the next read.
+  std::uint32_t position() const { return position_; }
+  ByteSource& source() { return source_; }
+  RecordBuffer& buffer() { return buffer_; }
+
+ private:
+  ByteSource& source_;
+  RecordBuffer& buffer_;
+  std::uint32_t position_ = 0;
+};
+
 // Called with the site number of the failed operation and the system's error
 // number (0 for a read cut short by the end of the file). It must not return:
 // the run is abandoned.
@@ -70,26 +157,40 @@ struct WriteSites {
   int endByte;
 };
 
+// The editor's reader of one input file: each damaged read goes to the
+// failure handler with the site number of the operation.
 class RecordReader {
  public:
   RecordReader(InputFile& file, RecordBuffer& buffer, const ReadSites& sites,
                StreamFailureHandler& onFailure)
-      : file_(file), buffer_(buffer), sites_(sites), onFailure_(onFailure) {}
+      : input_(file), stream_(input_, buffer), sites_(sites), onFailure_(onFailure) {}
 
   // 42 bytes from the current position.
   void readHeader(SceneryHeader& header);
   // The 31-byte description text at an absolute offset, into the buffer.
   void readDescription(std::uint16_t offset);
   // Sets the read position; not checked, as a failed seek shows in the read.
-  void seek(std::uint16_t offset) { file_.seek(offset); }
+  void seek(std::uint16_t offset) { stream_.seek(offset); }
   // One record into the buffer: true, or false at the section's end byte.
   bool readRecord();
 
  private:
+  // The input file as a source of the record stream.
+  class InputFileSource final : public ByteSource {
+   public:
+    explicit InputFileSource(InputFile& file) : file_(file) {}
+    std::size_t read(MutableBytes into) override { return file_.read(into); }
+    bool seek(std::uint32_t offset) override;
+    int error() const override { return file_.lastError(); }
+
+   private:
+    InputFile& file_;
+  };
+
   [[noreturn]] void fail(int site, int error);
 
-  InputFile& file_;
-  RecordBuffer& buffer_;
+  InputFileSource input_;
+  RecordStream stream_;
   ReadSites sites_;
   StreamFailureHandler& onFailure_;
 };

@@ -78,7 +78,8 @@ TEST(ScnlistProgram, PrintsHelpAndVersion) {
   }
   ProgramRun run = runScnlist(dir, {"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "SCNLIST 1.9\n");
+  EXPECT_EQ(run.out,
+            "SCNLIST 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n");
   EXPECT_EQ(run.err, "");
 }
 

@@ -22,6 +22,8 @@ TEST(ByteOrder, FieldsAreLittleEndianAndBounded) {
   EXPECT_EQ(buffer[5], 0xFF);
   EXPECT_EQ(getLe16(buffer, 0), 0x1234);
   EXPECT_EQ(getLe32(buffer, 2), -2);
+  EXPECT_EQ(getByte(buffer, 5), 0xFF);
+  EXPECT_THROW(getByte(buffer, 6), std::out_of_range);
   EXPECT_THROW(getLe16(buffer, 5), std::out_of_range);
   EXPECT_THROW(putLe32(buffer, 3, 0), std::out_of_range);
   EXPECT_THROW(getLe32(buffer, static_cast<std::size_t>(-1)), std::out_of_range);
@@ -34,7 +36,7 @@ TEST(Layout, CentreIsStoredVFirst) {
   EXPECT_EQ(getLe32(header.bytes, 30), 0x11223344);
 }
 
-TEST(Layout, CoarseOnlyRecordsBySection) {
+TEST(Layout, PositionsAndSeeObjectsBySection) {
   using testing::navaid;
   Location at{3 * 65536 + 5, -2 * 65536 - 9};
   static const struct {
@@ -42,21 +44,40 @@ TEST(Layout, CoarseOnlyRecordsBySection) {
     SectionKind section;
     ByteVector record;
     bool coarseOnly;
+    bool seeObject;
   } kCases[] = {
-      {"NDB", SectionKind::Navaids, navaid(kNavaidNdb, at).bytes(), false},
-      {"outer marker", SectionKind::Navaids, navaid(kNavaidMarkerBeacon, at, 248).bytes(), true},
-      {"SEE navaid", SectionKind::Navaids, navaid(kNavaidSeeObject, at).bytes(), true},
-      {"VOR", SectionKind::Navaids, navaid(kNavaidVor, at).bytes(), false},
-      {"timing gate", SectionKind::TimingGates, testing::timingGate(at).bytes(), false},
-      {"timing SEE", SectionKind::TimingGates, testing::timingSeeObject(at).bytes(), true},
+      {"NDB", SectionKind::Navaids, navaid(kNavaidNdb, at).bytes(), false, false},
+      {"outer marker", SectionKind::Navaids, navaid(kNavaidMarkerBeacon, at, 248).bytes(), true,
+       false},
+      {"SEE navaid", SectionKind::Navaids, navaid(kNavaidSeeObject, at).bytes(), true, true},
+      {"VOR", SectionKind::Navaids, navaid(kNavaidVor, at).bytes(), false, false},
+      {"timing gate", SectionKind::TimingGates, testing::timingGate(at).bytes(), false, false},
+      {"timing SEE", SectionKind::TimingGates, testing::timingSeeObject(at).bytes(), true, true},
       {"kind 37 polygon", SectionKind::Polygons,
-       testing::plainRecord(SectionKind::Polygons, at).byteAt(9, 37).bytes(), false},
+       testing::plainRecord(SectionKind::Polygons, at).byteAt(9, 37).bytes(), false, false},
+      {"kind 11 object", SectionKind::Objects, testing::object(4, at).byteAt(9, 11).bytes(), false,
+       false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(isCoarseOnly(c.section, c.record), c.coarseOnly);
     Location expected = c.coarseOnly ? Location{3 * 65536, -2 * 65536} : at;
     EXPECT_EQ(recordLocation(c.section, c.record), expected);
+    EXPECT_EQ(isSeeObjectRecord(c.section, c.record), c.seeObject);
+
+    // A new position: the coarse words always, the body unless coarse-only.
+    ByteVector moved = c.record;
+    const Location to{-7 * 65536 - 3, 9 * 65536 + 1};
+    setRecordLocation(c.section, moved, to);
+    EXPECT_EQ(recordCoarseU(moved), -7);
+    EXPECT_EQ(recordCoarseV(moved), 9);
+    ByteVector body = moved;
+    setRecordCoarse(body, recordCoarseU(c.record), recordCoarseV(c.record));
+    if (c.coarseOnly) {
+      EXPECT_EQ(body, c.record);
+    } else {
+      EXPECT_EQ(recordLocation(c.section, moved), to);
+    }
   }
 }
 

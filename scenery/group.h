@@ -1,0 +1,47 @@
+// The group applied to single Locations: the rectangle the boundary
+// markers span and its test, the move by the key point difference, and
+// the paste from a CUT file's reference point to the receiving file's key
+// point. All of it on working coordinates, so it follows their wrap.
+#pragma once
+
+#include "scenery/coordinates.h"
+#include "scenery/markers.h"
+
+namespace scenery {
+
+// The rectangle of the group, in working coordinates.
+struct GroupExtent {
+  double uMin = 0;
+  double uMax = 0;
+  double vMin = 0;
+  double vMax = 0;
+
+  // Edges and corners included; u is tested before v.
+  bool contains(Location at) const;
+};
+
+// The shift of a move, in working coordinates.
+struct MoveDelta {
+  double du = 0;
+  double dv = 0;
+
+  // The Location shifted; a value leaving the range wraps by 65536 units.
+  Location moved(Location from) const;
+};
+
+// Spanned by the two boundary slots as they stand, filled or not.
+GroupExtent groupExtent(const MarkerSet& markers);
+// From the earlier key point slot to the later one, as they stand.
+MoveDelta moveDelta(const MarkerSet& markers);
+
+// Under Move All and Paste every record of a selected section belongs to
+// the group, wherever it lies.
+bool takesEveryLocation(Operation operation);
+// Whether a record at `at` belongs to the group of the operation.
+bool inGroup(Operation operation, const GroupExtent& extent, Location at);
+
+// Carries a CUT record's Location from the CUT file's reference point to
+// the receiving file's key point, keeping its place relative to them.
+Location pastedLocation(Location at, Location referencePoint, Location keyPoint);
+
+}  // namespace scenery

@@ -1,0 +1,136 @@
+#include "scenery/markers.h"
+
+#include <algorithm>
+
+namespace scenery {
+namespace {
+
+// The first 31 bytes of a record, those past its end as 0.
+std::array<std::uint8_t, kMarkerSlotSize> firstBytes(Bytes record) {
+  std::array<std::uint8_t, kMarkerSlotSize> bytes{};
+  std::copy_n(record.begin(), std::min(record.size(), bytes.size()), bytes.begin());
+  return bytes;
+}
+
+// Keeps the last two markers of a sort, the earlier in the first slot.
+void keepLastTwo(MarkerSlot& first, MarkerSlot& second, Bytes record) {
+  if (!first.filled) {
+    first.fill(record);
+  } else if (!second.filled) {
+    second.fill(record);
+  } else {
+    first.bytes = second.bytes;
+    second.fill(record);
+  }
+}
+
+bool bothBoundaries(const MarkerSet& markers) {
+  return markers.boundary1.filled && markers.boundary2.filled;
+}
+
+bool bothKeyPoints(const MarkerSet& markers) {
+  return markers.keyPoint1.filled && markers.keyPoint2.filled;
+}
+
+void emptyBoundaries(MarkerSet& markers) {
+  markers.boundary1.filled = false;
+  markers.boundary2.filled = false;
+}
+
+void emptyKeyPoints(MarkerSet& markers) {
+  markers.keyPoint1.filled = false;
+  markers.keyPoint2.filled = false;
+}
+
+// Copy, Cut and Paste: the later key point marker if there are two, else
+// the only one; the key point's Location ends in keyPoint1.
+MarkerCheck chooseKeyPoint(MarkerSet& markers, Operation operation, bool reorder) {
+  bool paste = operation == Operation::Paste;
+  if (reorder && paste) {
+    // The cut pass already kept or left out the markers: nothing in the
+    // intermediate file is a marker record any more.
+    emptyBoundaries(markers);
+    return {};
+  }
+  if (markers.keyPoint2.filled) {
+    // keyPoint1 takes the later marker's bytes but no longer matches a
+    // record, so the earlier key point marker becomes an ordinary object.
+    markers.keyPoint1.bytes = markers.keyPoint2.bytes;
+    markers.keyPoint1.filled = false;
+  } else if (reorder) {
+    return {};
+  } else if (!markers.keyPoint1.filled) {
+    return {MissingMarkers::KeyPointMarker, std::nullopt};
+  }
+  if (paste) {
+    emptyBoundaries(markers);
+    return {};
+  }
+  return {MissingMarkers::None, markers.keyPoint1.location()};
+}
+
+}  // namespace
+
+void MarkerSlot::fill(Bytes record) {
+  bytes = firstBytes(record);
+  filled = true;
+}
+
+Location MarkerSlot::location() const {
+  return recordLocation(SectionKind::Objects, bytes);
+}
+
+bool MarkerSlot::matches(Bytes record) const {
+  return filled && firstBytes(record) == bytes;
+}
+
+void emptyMarkerSlots(MarkerSet& markers) {
+  emptyBoundaries(markers);
+  emptyKeyPoints(markers);
+}
+
+void noteMarker(MarkerSet& markers, Bytes objectRecord) {
+  switch (markerSort(objectKind(objectRecord))) {
+    case MarkerSort::Boundary:
+      return keepLastTwo(markers.boundary1, markers.boundary2, objectRecord);
+    case MarkerSort::KeyPoint:
+      return keepLastTwo(markers.keyPoint1, markers.keyPoint2, objectRecord);
+    case MarkerSort::None:
+      return;
+  }
+}
+
+bool isMarkerRecord(const MarkerSet& markers, Bytes objectRecord) {
+  return markers.boundary1.matches(objectRecord) || markers.boundary2.matches(objectRecord) ||
+         markers.keyPoint1.matches(objectRecord) || markers.keyPoint2.matches(objectRecord);
+}
+
+MarkerCheck checkMarkers(MarkerSet& markers, Operation operation, bool reorder) {
+  switch (operation) {
+    case Operation::Move:
+      if (!bothBoundaries(markers)) return {MissingMarkers::BoundaryMarkers, std::nullopt};
+      if (!bothKeyPoints(markers)) return {MissingMarkers::KeyPointMarkers, std::nullopt};
+      return {};
+    case Operation::Delete:
+      if (!bothBoundaries(markers)) return {MissingMarkers::BoundaryMarkers, std::nullopt};
+      emptyKeyPoints(markers);
+      return {};
+    case Operation::Copy:
+    case Operation::Cut:
+      if (!bothBoundaries(markers)) return {MissingMarkers::BoundaryMarkers, std::nullopt};
+      return chooseKeyPoint(markers, operation, reorder);
+    case Operation::Paste:
+      return chooseKeyPoint(markers, operation, reorder);
+    case Operation::MoveAll:
+      if (!bothKeyPoints(markers)) return {MissingMarkers::KeyPointMarkers, std::nullopt};
+      return {};
+  }
+  return {};
+}
+
+MarkerCheck settleMarkers(MarkerSet& markers, Operation operation, bool reorder) {
+  if (reorder) emptyKeyPoints(markers);
+  return checkMarkers(markers, operation, reorder);
+}
+
+}  // namespace scenery

@@ -1,0 +1,89 @@
+// The markers of a group: radio towers at two opposite corners of the
+// group's rectangle, windsocks at its key points. A scan of the Objects
+// section keeps the last two markers of each sort; the operation's rules
+// then say what it lacks and which slots stay markers.
+//
+// The editor and the lister share these rules, so that the lister shows a
+// group exactly as the editor will find it. Nothing here reads a file or
+// shows a message: the caller feeds the records and words what is missing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "scenery/byte_order.h"
+#include "scenery/coordinates.h"
+#include "scenery/layout.h"
+
+namespace scenery {
+
+// The operations that use markers, with the editor's numbers (Reorder is a
+// Cut pass and a Paste pass with the reorder flag set).
+enum class Operation : std::uint8_t {
+  Move = 1,
+  Delete = 2,
+  Copy = 3,
+  Cut = 4,
+  Paste = 5,
+  MoveAll = 7,
+};
+
+// A copy of a marker record's first 31 bytes. The filled flag is kept
+// apart, so that a marker whose kind byte is 0 still fills its slot; an
+// emptied slot keeps its bytes, and so its Location.
+struct MarkerSlot {
+  std::array<std::uint8_t, kMarkerSlotSize> bytes{};
+  bool filled = false;
+
+  // Copies the record's first 31 bytes; those past a shorter record are 0.
+  void fill(Bytes record);
+  // The Objects Location held in the slot's bytes.
+  Location location() const;
+  // Whether a filled slot holds the record's first 31 bytes (those past a
+  // shorter record taken as 0).
+  bool matches(Bytes record) const;
+};
+
+struct MarkerSet {
+  MarkerSlot boundary1;  // the earlier of the last two boundary markers
+  MarkerSlot boundary2;  // the later
+  MarkerSlot keyPoint1;  // the earlier of the last two key point markers
+  MarkerSlot keyPoint2;  // the later
+};
+
+// Empties the four slots; their bytes stay.
+void emptyMarkerSlots(MarkerSet& markers);
+// Takes one Objects record of the scan, in file order: a marker becomes
+// the later of the last two of its sort, the earlier one moving to slot 1.
+void noteMarker(MarkerSet& markers, Bytes objectRecord);
+// Whether an Objects record is one of the marker records: its first 31
+// bytes are those of a filled slot.
+bool isMarkerRecord(const MarkerSet& markers, Bytes objectRecord);
+
+// What an operation lacks, in the order the requirements are checked.
+enum class MissingMarkers : std::uint8_t {
+  None,
+  BoundaryMarkers,  // both boundary markers are needed
+  KeyPointMarkers,  // both key point markers are needed (Move, Move All)
+  KeyPointMarker,   // one key point marker is needed (Copy, Cut, Paste)
+};
+
+struct MarkerCheck {
+  MissingMarkers missing = MissingMarkers::None;
+  // Copy and Cut outside a Reorder: the key point's raw Location, which the
+  // CUT file keeps as the group's reference point.
+  std::optional<Location> referencePoint;
+};
+
+// The operation's rules applied to the slots after the scan: the first
+// requirement that fails, and the slot changes its rules make (Delete
+// empties the key points; Copy, Cut and Paste choose the key point and
+// leave its Location in keyPoint1; Paste empties the boundary markers).
+// After a failed requirement the slots are as the check left them.
+MarkerCheck checkMarkers(MarkerSet& markers, Operation operation, bool reorder);
+// The end of a scan: key point markers take no part in a Reorder, then
+// checkMarkers.
+MarkerCheck settleMarkers(MarkerSet& markers, Operation operation, bool reorder);
+
+}  // namespace scenery

@@ -1,0 +1,97 @@
+#include "scenery/group.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "tests/support/scenery_builder.h"
+
+namespace scenery {
+namespace {
+
+constexpr RawCoordinate kUnit = 65536;
+constexpr RawCoordinate kLowU = 100 * kUnit + 0x1234;
+constexpr RawCoordinate kHighU = 200 * kUnit;
+constexpr RawCoordinate kLowV = -50 * kUnit - 0x0777;
+constexpr RawCoordinate kHighV = 80 * kUnit + 0x8000;
+constexpr RawCoordinate kMidU = 150 * kUnit;
+constexpr RawCoordinate kMidV = 10 * kUnit;
+
+// The set of a scan of boundary markers at `first` and `second`, key
+// points at `from` and `to`.
+MarkerSet markersAt(Location first, Location second, Location from = {}, Location to = {}) {
+  MarkerSet markers;
+  for (const auto& [kind, location] :
+       {std::pair{0x20, first}, {0x21, second}, {0x22, from}, {0x23, to}})
+    noteMarker(markers, testing::object(static_cast<std::uint16_t>(kind), location).bytes());
+  return markers;
+}
+
+TEST(Group, ExtentIncludesEveryEdgeAndNothingBeyond) {
+  static const struct {
+    const char* name;
+    Location at;
+    bool inside;
+  } kCases[] = {
+      {"on uMin", {kLowU, kMidV}, true},
+      {"on uMax", {kHighU, kMidV}, true},
+      {"on vMin", {kMidU, kLowV}, true},
+      {"on vMax", {kMidU, kHighV}, true},
+      {"on a corner", {kHighU, kLowV}, true},
+      {"one raw step below uMin", {kLowU - 1, kMidV}, false},
+      {"one raw step beyond uMax", {kHighU + 1, kMidV}, false},
+      {"one raw step below vMin", {kMidU, kLowV - 1}, false},
+      {"one raw step beyond vMax", {kMidU, kHighV + 1}, false},
+      {"u inside, v far out", {kMidU, 3000 * kUnit}, false},
+  };
+  // Corners given high u with low v: the extent orders them.
+  const GroupExtent extent = groupExtent(markersAt({kHighU, kLowV}, {kLowU, kHighV}));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(extent.contains(c.at), c.inside);
+    for (Operation operation :
+         {Operation::Move, Operation::Delete, Operation::Copy, Operation::Cut})
+      EXPECT_EQ(inGroup(operation, extent, c.at), c.inside);
+    EXPECT_TRUE(inGroup(Operation::MoveAll, extent, c.at));
+    EXPECT_TRUE(inGroup(Operation::Paste, extent, c.at));
+  }
+}
+
+TEST(Group, BoundaryMarkersAcrossTheWrapSpanAlmostAllOfU) {
+  const GroupExtent extent =
+      groupExtent(markersAt({-1073741827, 100 * kUnit}, {-1073741828, 200 * kUnit}));
+  EXPECT_TRUE(extent.contains({0, 150 * kUnit}));
+  EXPECT_TRUE(extent.contains({std::numeric_limits<RawCoordinate>::max(), 150 * kUnit}));
+  EXPECT_FALSE(extent.contains({0, 250 * kUnit}));
+}
+
+TEST(Group, MovesByTheKeyPointDifference) {
+  const MoveDelta delta =
+      moveDelta(markersAt({}, {}, {100 * kUnit, 100 * kUnit}, {1100 * kUnit, -1900 * kUnit}));
+  EXPECT_EQ(delta.du, 1000.0);
+  EXPECT_EQ(delta.dv, -2000.0);
+  EXPECT_EQ(delta.moved({100 * kUnit, 100 * kUnit}), (Location{1100 * kUnit, -1900 * kUnit}));
+  // Working 49151.00005 moved by 16386 units passes 65536 and comes back
+  // as working 1.00005, raw -16383 units.
+  EXPECT_EQ((MoveDelta{16386.0, 0.0}.moved({32767 * kUnit, 0})), (Location{-16383 * kUnit, 0}));
+  for (RawCoordinate raw :
+       {0, -1, 0x00012345, -1073741827, -1073741828, std::numeric_limits<RawCoordinate>::min(),
+        std::numeric_limits<RawCoordinate>::max()}) {
+    SCOPED_TRACE(raw);
+    EXPECT_EQ(MoveDelta{}.moved({raw, raw}), (Location{raw, raw}));
+  }
+}
+
+TEST(Group, PasteCarriesTheReferencePointToTheKeyPoint) {
+  const Location reference{10 * kUnit + 7, 20 * kUnit};
+  const Location keyPoint{-300 * kUnit, 45 * kUnit + 0x8000};
+  EXPECT_EQ(pastedLocation(reference, reference, keyPoint), keyPoint);
+  EXPECT_EQ(pastedLocation({12 * kUnit + 7, 19 * kUnit}, reference, keyPoint),
+            (Location{-298 * kUnit, 44 * kUnit + 0x8000}));
+  // Back into the place it came from: every raw value as it was.
+  for (Location at : {Location{0, 0}, Location{-123456789, 987654}, Location{1 << 29, -(1 << 29)}})
+    EXPECT_EQ(pastedLocation(at, reference, reference), at);
+}
+
+}  // namespace
+}  // namespace scenery
