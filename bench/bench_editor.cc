@@ -1,107 +1,273 @@
-// Times whole scripted editor runs (Move, Paste, Reorder) on a scenery of
-// close to 65535 bytes, each as the median of many runs, beside cp of the
-// same file; and checks that the editor's peak memory does not grow with
-// the file.
+// Measures whole scripted KELDRIN runs against a floor: bench_floor, which
+// does the I/O the same run must do (read the inputs, write the outputs of
+// the same sizes, sync, back up, rename) and nothing else; and SCNLIST
+// against cat of its own listing.
 //
-// Usage: bench_editor [RUNS [DIRECTORY]]   (default 101 runs in /tmp)
-//
-// The editor forces the new file and its directory to stable storage before
-// the renames, which cp does not: on a disk those two syncs dominate, so the
-// benchmark is worth running both on a disk and on a memory file system
-// such as /dev/shm, where the editor's own work shows.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// Every operation, with and without a MAP file where it asks, on sceneries
+// of about 1 KB, 16 KB and 64 KB. The runs are interleaved: each round runs
+// every case once, the editor and its floor back to back (in alternating
+// order), each in a fresh working directory, so that drift of a busy
+// machine touches both alike; a case's ratio is the median of its rounds'
+// ratios. Peak memory is each program's own, as wait4 reports it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tests/support/scenery_builder.h"
-#include "tests/support/temp_dir.h"
-
-extern char** environ;
+#include "bench/fixtures.h"
+#include "bench/launcher_client.h"
 
 namespace {
 
-using namespace scenery;
-using namespace scenery::testing;
 namespace fs = std::filesystem;
+using bench::ByteVector;
 
-constexpr RawCoordinate kUnit = 65536;
-Location at(int u, int v) {
-  return {u * kUnit, v * kUnit};
-}
+constexpr const char* kUsage =
+    "Usage: bench_editor [--rounds N] [--dir DIRECTORY] [--save DIRECTORY]\n"
+    "Times scripted KELDRIN runs of every operation against a floor program\n"
+    "that does only their I/O, and SCNLIST against cat of its listing, in\n"
+    "N interleaved rounds (default 101) in fresh folders under DIRECTORY\n"
+    "(default /dev/shm, a memory file system, where the programs' own work\n"
+    "shows). --save writes each case's input files, the files one editor run\n"
+    "leaves and its screen bytes to DIRECTORY/<case>/, to compare builds.\n";
 
-// A scenery of nearly 65535 bytes: every section filled with records of its
-// usual size spread over the area, the four markers in Objects.
-ByteVector maximumScenery() {
-  SceneryBuilder builder;
-  builder.description("Benchmark scenery");
-  const std::size_t kBudgetPerSection = (kMaxFileSize - 73 - 9 - 4 * 35) / kSectionCount;
-  builder.add(SectionKind::Objects, {object(0x20, at(0, 0)), object(0x22, at(50, 50)),
-                                     object(0x21, at(100, 100)), object(0x23, at(150, 150))});
-  for (const SectionLayout& layout : kSections) {
-    std::size_t used = 0;
-    for (int i = 0;; ++i) {
-      Location where = at(i % 200, (i * 7) % 200);
-      Record record = layout.kind == SectionKind::Objects       ? object(2 + i % 48, where)
-                      : layout.kind == SectionKind::Navaids     ? navaid(5, where)
-                      : layout.kind == SectionKind::TimingGates ? timingGate(where)
-                                                                : plainRecord(layout.kind, where);
-      if (used + record.bytes().size() > kBudgetPerSection) break;
-      used += record.bytes().size();
-      builder.add(layout.kind, record.fillBody(static_cast<std::uint8_t>(i)));
-    }
-  }
-  return builder.build();
-}
-
-std::size_t recordCount(const ByteVector& file) {
-  std::size_t count = 0;
-  for (const SectionLayout& layout : kSections) count += recordOffsets(file, layout.kind).size();
-  return count;
-}
-
-struct Outcome {
-  double milliseconds;
-  long maxRssKb;
-  int status;
+// One editor operation as the benchmark runs it.
+struct Operation {
+  const char* name;
+  char key;
+  bool cutFile;  // asks for a CUT file name: GROUP
+  bool asksMap;  // asks "Create MAP file (Y/N)? "
+};
+constexpr Operation kOperations[] = {
+    {"Move", 'M', false, false},   {"Move All", 'A', false, false}, {"Delete", 'D', false, true},
+    {"Copy", 'C', true, false},    {"Cut", 'T', true, true},        {"Paste", 'P', true, true},
+    {"Reorder", 'R', false, true},
 };
 
-// Runs a program in a directory with the given bytes on standard input.
-Outcome runProgram(const std::vector<std::string>& argv, const fs::path& dir,
-                   const std::string& input) {
-  fs::path inputFile = dir / ".keys";
-  std::ofstream(inputFile, std::ios::binary) << input;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(2);
+// Markers saved, everything selected, the centre moved under Move All.
+std::string keysFor(const Operation& operation, bool map) {
+  std::string keys(1, operation.key);
+  if (operation.cutFile) keys += "GROUP\n";
+  keys += "Y\r";
+  if (operation.asksMap) keys += map ? 'Y' : 'N';
+  if (operation.key == 'A') keys += 'Y';
+  return keys;
+}
+
+void writeBytes(const fs::path& path, const ByteVector& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  writeBytes(path, ByteVector(text.begin(), text.end()));
+}
+
+ByteVector readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t sizeOf(const fs::path& path) {
+  return fs::exists(path) ? static_cast<std::size_t>(fs::file_size(path)) : 0;
+}
+
+// The files of one run, written into its fresh folder.
+struct Inputs {
+  std::map<std::string, ByteVector> files;
+  std::string keys;
+};
+
+// A fresh folder for every run, removed with what the run left.
+class Workplace {
+ public:
+  explicit Workplace(const fs::path& parent) {
+    std::string pattern = (parent / "bench-editor-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("cannot make a folder in " + parent.string());
+    root_ = pattern;
   }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
-          WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  ~Workplace() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  fs::path fresh(const Inputs& inputs) {
+    fs::path dir = root_ / std::to_string(next_++);
+    fs::create_directory(dir);
+    for (const auto& [name, bytes] : inputs.files) writeBytes(dir / name, bytes);
+    writeText(dir / ".keys", inputs.keys);
+    return dir;
+  }
+  static void remove(const fs::path& dir) { fs::remove_all(dir); }
+
+ private:
+  fs::path root_;
+  unsigned next_ = 0;
+};
+
+// One row of the table: a measured program and its floor, both with the
+// same inputs.
+struct Case {
+  std::string name;
+  std::string size;
+  Inputs inputs;
+  std::vector<std::string> measured;
+  std::vector<std::string> floor;
+  std::vector<double> ratios;
+  std::vector<double> cpuRatios;
+  std::vector<double> measuredMs;
+  std::vector<double> floorMs;
+  long measuredPeak = 0;
+  long floorPeak = 0;
+};
+
+struct SizeFixture {
+  std::string label;
+  ByteVector scenery;
+  ByteVector afterCut;  // the scenery after a Cut of its group
+  ByteVector cut;       // that Cut's GROUP.CUT
+};
+
+class Bench {
+ public:
+  explicit Bench(const fs::path& parent) : work_(parent), launcher_(LAUNCHER_PATH) {}
+
+  bench::Outcome runIn(const fs::path& dir, const std::vector<std::string>& argv,
+                       const std::string& output = "/dev/null") {
+    return launcher_.run(dir.string(), ".keys", output, argv);
+  }
+
+  // Runs once with the editor, checks it finished, and returns its folder.
+  fs::path editOnce(const Inputs& inputs, const std::string& what) {
+    fs::path dir = work_.fresh(inputs);
+    bench::Outcome outcome = runIn(dir, {KELDRIN_PATH, "TOWN"}, ".screen");
+    if (outcome.status != 0)
+      throw std::runtime_error(what + ": KELDRIN ended with status " +
+                               std::to_string(outcome.status));
+    return dir;
+  }
+
+  Workplace& work() { return work_; }
+
+ private:
+  Workplace work_;
+  bench::Launcher launcher_;
+};
+
+SizeFixture makeFixture(Bench& bench, const std::string& label, std::size_t size) {
+  SizeFixture fixture{label, bench::benchScenery(size), {}, {}};
+  fs::path dir = bench.editOnce({{{"TOWN.SC1", fixture.scenery}}, "TGROUP\nY\rN"}, "Cut");
+  fixture.afterCut = readBytes(dir / "TOWN.SC1");
+  fixture.cut = readBytes(dir / "GROUP.CUT");
+  Workplace::remove(dir);
+  return fixture;
+}
+
+Inputs editorInputs(const SizeFixture& fixture, const Operation& operation, bool map) {
+  Inputs inputs;
+  inputs.keys = keysFor(operation, map);
+  if (operation.key == 'P') {
+    // The group cut from the scenery is put back, so the result has the
+    // fixture's size again.
+    inputs.files["TOWN.SC1"] = fixture.afterCut;
+    inputs.files["GROUP.CUT"] = fixture.cut;
+  } else {
+    inputs.files["TOWN.SC1"] = fixture.scenery;
+  }
+  return inputs;
+}
+
+// The floor's arguments for an operation: the sizes of what one editor run
+// wrote, learnt from that run.
+std::vector<std::string> floorArguments(Bench& bench, const SizeFixture& fixture,
+                                        const Operation& operation, bool map,
+                                        const Inputs& inputs) {
+  fs::path dir = bench.editOnce(inputs, operation.name);
+  std::vector<std::string> argv = {FLOOR_PATH, std::string(1, operation.key), "TOWN.SC1",
+                                   std::to_string(sizeOf(dir / "TOWN.SC1"))};
+  std::size_t cutSize = operation.key == 'R' ? fixture.cut.size() : sizeOf(dir / "GROUP.CUT");
+  if (operation.key == 'R') argv.push_back(std::to_string(fixture.afterCut.size()));
+  bool writesCut = operation.key == 'C' || operation.key == 'T' || operation.key == 'R';
+  if (writesCut) argv.push_back(std::to_string(cutSize));
+  if (map) argv.push_back(std::to_string(sizeOf(dir / "TOWN.MAP")));
+  Workplace::remove(dir);
+  return argv;
+}
+
+std::vector<Case> makeCases(Bench& bench, const std::vector<SizeFixture>& fixtures) {
+  std::vector<Case> cases;
+  for (const SizeFixture& fixture : fixtures) {
+    for (const Operation& operation : kOperations) {
+      for (bool map : {false, true}) {
+        if (map && !operation.asksMap) continue;
+        Case c;
+        c.name = std::string(operation.name) + (map ? " + MAP" : "");
+        c.size = fixture.label;
+        c.inputs = editorInputs(fixture, operation, map);
+        c.measured = {KELDRIN_PATH, "TOWN"};
+        c.floor = floorArguments(bench, fixture, operation, map, c.inputs);
+        cases.push_back(std::move(c));
+      }
+    }
+  }
+  for (const SizeFixture& fixture : fixtures) {
+    Inputs inputs{{{"TOWN.SC1", fixture.scenery}}, ""};
+    fs::path dir = bench.work().fresh(inputs);
+    if (bench.runIn(dir, {SCNLIST_PATH, "TOWN"}, "LISTING").status != 0)
+      throw std::runtime_error("SCNLIST failed");
+    inputs.files["LISTING"] = readBytes(dir / "LISTING");
+    Workplace::remove(dir);
+    Case c;
+    c.name = "SCNLIST vs cat";
+    c.size = fixture.label;
+    c.inputs = inputs;
+    c.measured = {SCNLIST_PATH, "TOWN"};
+    c.floor = {"/bin/cat", "LISTING"};
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+bench::Outcome timedRun(Bench& bench, const Case& c, const std::vector<std::string>& argv) {
+  fs::path dir = bench.work().fresh(c.inputs);
+  bench::Outcome outcome = bench.runIn(dir, argv);
+  Workplace::remove(dir);
+  if (outcome.status != 0)
+    throw std::runtime_error(c.name + " " + c.size + ": " + argv[0] + " ended with status " +
+                             std::to_string(outcome.status));
+  return outcome;
+}
+
+void runRound(Bench& bench, std::vector<Case>& cases, int round) {
+  for (Case& c : cases) {
+    bench::Outcome measured;
+    bench::Outcome floor;
+    if (round % 2 == 0) {
+      measured = timedRun(bench, c, c.measured);
+      floor = timedRun(bench, c, c.floor);
+    } else {
+      floor = timedRun(bench, c, c.floor);
+      measured = timedRun(bench, c, c.measured);
+    }
+    c.ratios.push_back(measured.wallMilliseconds / floor.wallMilliseconds);
+    c.cpuRatios.push_back(measured.cpuMilliseconds / floor.cpuMilliseconds);
+    c.measuredMs.push_back(measured.wallMilliseconds);
+    c.floorMs.push_back(floor.wallMilliseconds);
+    c.measuredPeak = std::max(c.measuredPeak, measured.peakKib);
+    c.floorPeak = std::max(c.floorPeak, floor.peakKib);
+  }
 }
 
 double median(std::vector<double> values) {
@@ -109,74 +275,132 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> argv;
-  std::string keys;
-  bool pasteSource;
+void printTable(const std::vector<Case>& cases, int rounds) {
+  std::printf("\nmedians of %d interleaved rounds; ratio = program / floor, per round\n\n", rounds);
+  std::printf("| case | size | floor ms | program ms | ratio | cpu ratio | peak KiB (floor) |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const Case& c : cases) {
+    std::printf("| %s | %s | %.3f | %.3f | %.2f | %.2f | %ld (%ld) |\n", c.name.c_str(),
+                c.size.c_str(), median(c.floorMs), median(c.measuredMs), median(c.ratios),
+                median(c.cpuRatios), c.measuredPeak, c.floorPeak);
+  }
+}
+
+// The ratios again, one row a case with a column a size.
+void printSummary(const std::vector<Case>& cases, const std::vector<std::string>& sizes) {
+  std::printf("\n| program / floor |");
+  for (const std::string& size : sizes) std::printf(" %s |", size.c_str());
+  std::printf(" peak KiB |\n|---|");
+  for (std::size_t i = 0; i <= sizes.size(); ++i) std::printf("---|");
+  std::printf("\n");
+  std::vector<std::string> done;
+  for (const Case& row : cases) {
+    if (std::find(done.begin(), done.end(), row.name) != done.end()) continue;
+    done.push_back(row.name);
+    std::printf("| %s |", row.name.c_str());
+    long lowest = 0;
+    long highest = 0;
+    for (const Case& c : cases) {
+      if (c.name != row.name) continue;
+      std::printf(" %.2f |", median(c.ratios));
+      lowest = lowest == 0 ? c.measuredPeak : std::min(lowest, c.measuredPeak);
+      highest = std::max(highest, c.measuredPeak);
+    }
+    if (lowest == highest)
+      std::printf(" %ld |\n", highest);
+    else
+      std::printf(" %ld-%ld |\n", lowest, highest);
+  }
+}
+
+// Keeps, for each case, its inputs, what one editor run left and the bytes
+// it sent to the screen.
+void saveOutputs(Bench& bench, const std::vector<Case>& cases, const fs::path& saveDir) {
+  for (const Case& c : cases) {
+    if (c.measured[0] != KELDRIN_PATH) continue;
+    std::string name = c.name + " " + c.size;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    std::replace(name.begin(), name.end(), '+', 'x');
+    fs::path target = saveDir / name;
+    fs::remove_all(target);
+    fs::create_directories(target / "in");
+    for (const auto& [file, bytes] : c.inputs.files) writeBytes(target / "in" / file, bytes);
+    fs::path dir = bench.editOnce(c.inputs, c.name);
+    fs::copy(dir, target / "out");
+    Workplace::remove(dir);
+  }
+}
+
+// "64 KB scenery: 65512 bytes, 1713 records (426 in the group): Navaids 70 (18), ..."
+void printCensus(const SizeFixture& fixture) {
+  bench::RecordCensus census = bench::censusOf(fixture.scenery);
+  std::size_t records = 0;
+  std::size_t inGroup = 0;
+  std::string sections;
+  for (const scenery::SectionLayout& layout : scenery::kSections) {
+    auto i = static_cast<std::size_t>(layout.kind);
+    records += census.records[i];
+    inGroup += census.inGroup[i];
+    sections += std::string(i == 0 ? "" : ", ") + layout.name + ' ' +
+                std::to_string(census.records[i]) + " (" + std::to_string(census.inGroup[i]) + ')';
+  }
+  std::printf("%s scenery: %zu bytes, %zu records (%zu in the group): %s\n", fixture.label.c_str(),
+              fixture.scenery.size(), records, inGroup, sections.c_str());
+}
+
+struct Options {
+  int rounds = 101;
+  fs::path dir = "/dev/shm";
+  fs::path save;
 };
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (option == "--rounds" && hasValue) {
+      options.rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (option == "--dir" && hasValue) {
+      options.dir = argv[++i];
+    } else if (option == "--save" && hasValue) {
+      options.save = argv[++i];
+    } else {
+      std::fputs(kUsage, stderr);
+      std::exit(2);
+    }
+  }
+  return options;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 101;
-  std::string pattern = std::string(argc > 2 ? argv[2] : "/tmp") + "/bench-editor-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  fs::path dir = pattern;
-  ByteVector scenery = maximumScenery();
-  ByteVector small =
-      SceneryBuilder()
-          .add(SectionKind::Objects, {object(0x20, at(0, 0)), object(0x22, at(50, 50)),
-                                      object(0x21, at(100, 100)), object(0x23, at(150, 150))})
-          .build();
-  std::printf("scenery: %zu bytes, %zu records\n", scenery.size(), recordCount(scenery));
-  std::fflush(stdout);
-
-  auto reset = [&](const ByteVector& file) {
-    for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
-    writeFile(dir / "TOWN.SC1", file);
-  };
-  // The Paste runs put back a group cut from the scenery, so that the
-  // result is the full-size file again.
-  reset(scenery);
-  runProgram({KELDRIN_PATH, "TOWN"}, dir, "TGROUP\nY\rN");
-  ByteVector afterCut = readFile(dir / "TOWN.SC1");
-  ByteVector cut = readFile(dir / "GROUP.CUT");
-
-  const std::string keldrin = KELDRIN_PATH;
-  const Case cases[] = {
-      {"cp", {"/bin/cp", "TOWN.SC1", "COPY.SC1"}, "", false},
-      {"Move", {keldrin, "TOWN"}, "MY\r", false},
-      {"Paste", {keldrin, "TOWN"}, "PGROUP\nY\rN", true},
-      {"Reorder", {keldrin, "TOWN"}, "RY\rN", false},
-  };
-  double cpMedian = 0;
-  for (const Case& c : cases) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-      reset(c.pasteSource ? afterCut : scenery);
-      writeFile(dir / "GROUP.CUT", cut);
-      Outcome outcome = runProgram(c.argv, dir, c.keys);
-      if (outcome.status != 0) {
-        std::fprintf(stderr, "%s failed with status %d\n", c.name, outcome.status);
-        return 1;
-      }
-      times.push_back(outcome.milliseconds);
+  Options options = parseOptions(argc, argv);
+  try {
+    Bench bench(options.dir);
+    std::vector<SizeFixture> fixtures;
+    for (auto [label, size] : {std::pair{"1 KB", 1024}, {"16 KB", 16384}, {"64 KB", 65535}})
+      fixtures.push_back(makeFixture(bench, label, static_cast<std::size_t>(size)));
+    for (const SizeFixture& fixture : fixtures) {
+      printCensus(fixture);
     }
-    double m = median(times);
-    if (cpMedian == 0) cpMedian = m;
-    std::printf("%-8s median %7.3f ms over %d runs  (%.2f x cp)\n", c.name, m, runs, m / cpMedian);
+    std::vector<Case> cases = makeCases(bench, fixtures);
+    if (!options.save.empty()) {
+      saveOutputs(bench, cases, options.save);
+      return 0;
+    }
+    for (int round = 0; round < options.rounds; ++round) runRound(bench, cases, round);
+    printTable(cases, options.rounds);
+    std::vector<std::string> sizes;
+    for (const SizeFixture& fixture : fixtures) sizes.push_back(fixture.label);
+    printSummary(cases, sizes);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "bench_editor: %s\n", failure.what());
+    return 1;
   }
-  // Peak memory of a Move on a tiny file and on the largest one.
-  reset(small);
-  long smallRss = runProgram({keldrin, "TOWN"}, dir, "MY\r").maxRssKb;
-  reset(scenery);
-  long largeRss = runProgram({keldrin, "TOWN"}, dir, "MY\r").maxRssKb;
-  std::printf("peak memory of a Move: %ld KiB on %zu bytes, %ld KiB on %zu bytes\n", smallRss,
-              small.size(), largeRss, scenery.size());
-  fs::remove_all(dir);
   return 0;
 }
