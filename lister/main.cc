@@ -1,37 +1,42 @@
-// SCNLIST: lists a scenery file as text on standard output.
+// SCNLIST: lists scenery files as text on standard output.
 //
-//   SCNLIST [FILE]
+//   SCNLIST [OPTION]... [FILE]...
 //
 // Without FILE the name is asked for on standard error and read from
 // standard input.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "lister/file_name.h"
+#include "lister/options.h"
 #include "lister/scenery_lister.h"
 #include "version.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: SCNLIST [FILE]\n"
-    "List a scenery file as text: its description, centre and boundary and,\n"
+    "Usage: SCNLIST [OPTION]... [FILE]...\n"
+    "List scenery files as text: the description, centre and boundary and,\n"
     "section by section, every record's number, position and kind.\n"
     "\n"
-    "FILE is cut to its first 12 characters, and \".SC1\" is added when it\n"
-    "holds no '.'. Without FILE the name is asked for on standard error and\n"
-    "read from standard input.\n"
+    "Each FILE is cut to its first 12 characters, and \".SC1\" is added when\n"
+    "it holds no '.'. Several files are listed one after another. Without\n"
+    "FILE the name is asked for on standard error and read from standard\n"
+    "input.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
+    "      --         end the options: every later argument is a FILE\n"
     "\n"
-    "Exit status: 0 after a complete listing; 1 when the file cannot be\n"
-    "opened or its header read, when a section is damaged (the other sections\n"
-    "are still listed), or when the listing cannot be written.\n";
+    "Exit status: 0 after a complete listing of every file; 1 when a file\n"
+    "cannot be opened or its header read, when a section is damaged (the\n"
+    "other sections are still listed), or when the listing cannot be\n"
+    "written; 2 for an unknown option.\n";
 
 // A listing to a file or a pipe is written in large blocks.
 char outputBuffer[1 << 16];
@@ -78,26 +83,39 @@ int listNamed(std::string_view typed) {
   return lister::listScenery(name.c_str(), stdout, stderr, description);
 }
 
+int usageError(const std::string& error) {
+  std::fprintf(stderr, "SCNLIST: %s\nTry 'SCNLIST --help' for more information.\n", error.c_str());
+  return lister::kExitUsage;
+}
+
+// Every file in turn: 1 when any of them failed.
+int handleFiles(const lister::CommandLine& line) {
+  int status = lister::kExitSuccess;
+  for (std::string_view file : line.files) status = std::max(status, listNamed(file));
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  lister::CommandLine line = lister::parseCommandLine(argc, argv);
+  if (!line.usageError.empty()) return usageError(line.usageError);
   bufferRedirectedOutput();
-  if (argc < 2) {
-    char word[lister::kTypedNameMax + 1] = {};
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return finishOutput(lister::kExitSuccess);
+  }
+  if (line.version) {
+    std::printf("SCNLIST %s\n%s\n", project::kVersion, project::kLicenceNotice);
+    return finishOutput(lister::kExitSuccess);
+  }
+  char word[lister::kTypedNameMax + 1] = {};
+  if (line.files.empty()) {
     if (!readTypedName(word)) {
       std::fputs("\nSCNLIST: no scenery file name given (end of input)\n", stderr);
       return finishOutput(lister::kExitFailure);
     }
-    return finishOutput(listNamed(word));
+    line.files.push_back(word);
   }
-  std::string_view argument = argv[1];
-  if (argument == "--help" || argument == "-h") {
-    std::fputs(kUsage, stdout);
-    return finishOutput(lister::kExitSuccess);
-  }
-  if (argument == "--version") {
-    std::printf("SCNLIST %s\n%s\n", project::kVersion, project::kLicenceNotice);
-    return finishOutput(lister::kExitSuccess);
-  }
-  return finishOutput(listNamed(argument));
+  return finishOutput(handleFiles(line));
 }

@@ -28,6 +28,9 @@ using scenery::ReadStatus;
 using scenery::SectionKind;
 using scenery::SectionLayout;
 
+// The reason given for a header cut short by the end of the file.
+constexpr char kUnexpectedEnd[] = "Unexpected end of file";
+
 constexpr char kSeparator[] =
     "============================================================================\n";
 static_assert(sizeof kSeparator == 76 + 2);
@@ -241,8 +244,9 @@ int listOpenFile(Listing& listing) {
   std::fprintf(listing.out, "\nFile: %s : ", listing.fileName);
   scenery::SceneryHeader header;
   if (std::fread(header.bytes.data(), 1, header.bytes.size(), listing.in) != header.bytes.size()) {
+    const char* reason = std::ferror(listing.in) ? std::strerror(errno) : kUnexpectedEnd;
     flushBeforeMessage(listing.out);
-    std::fprintf(listing.err, "\nRead Failed to %s", listing.fileName);
+    std::fprintf(listing.err, "\nRead Failed to %s: %s\n", listing.fileName, reason);
     return kExitFailure;
   }
   listDescription(listing, header.descriptionOffset());

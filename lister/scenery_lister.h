@@ -9,6 +9,7 @@ namespace lister {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
 
 // How the bytes of the description text reach the listing.
 enum class DescriptionBytes {

@@ -131,7 +131,7 @@ TEST(DamagedFile, TruncatedAtEveryLength) {
     testing::Listed listed = listFile(scenery::testing::truncatedAt(good, length));
     ASSERT_EQ(listed.status, kExitFailure);
     if (length < scenery::kHeaderSize) {
-      EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1");
+      EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1: Unexpected end of file\n");
     } else {
       EXPECT_EQ(listed.err.rfind("SCNLIST: ", 0), 0u) << listed.err;
       EXPECT_EQ(separators(listed.out), scenery::kSectionCount);

@@ -368,17 +368,17 @@ TEST(ListScenery, ReportsAShortHeader) {
     testing::Listed listed = listFile(scenery::testing::truncatedAt(file, length));
     EXPECT_EQ(listed.status, kExitFailure);
     EXPECT_EQ(listed.out, "\nFile: TEST.SC1 : ");
-    EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1");
+    EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1: Unexpected end of file\n");
   }
 }
 
-TEST(ListScenery, ReportsADirectoryAsAShortHeader) {
+TEST(ListScenery, ReportsADirectoryWithTheSystemsReason) {
   scenery::testing::ScopedTempDir dir;
   std::filesystem::create_directory(dir / "TEST.SC1");
   scenery::testing::ScopedWorkingDirectory inDir(dir.path());
   testing::Listed listed = testing::listNamed("TEST.SC1");
   EXPECT_EQ(listed.status, kExitFailure);
-  EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1");
+  EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1: Is a directory\n");
 }
 
 }  // namespace

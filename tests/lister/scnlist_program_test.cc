@@ -73,7 +73,7 @@ TEST(ScnlistProgram, PrintsHelpAndVersion) {
     SCOPED_TRACE(option);
     ProgramRun run = runScnlist(dir, {option});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Usage: SCNLIST [FILE]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("Usage: SCNLIST [OPTION]... [FILE]...\n", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
   }
   ProgramRun run = runScnlist(dir, {"--version"});
@@ -97,12 +97,58 @@ TEST(ScnlistProgram, OpensTheFileTheNameRulesGive) {
     SCOPED_TRACE(c.argument);
     ScopedTempDir dir;
     writeScenery(dir, c.opened);
-    ProgramRun run = runScnlist(dir, {c.argument, "ignored"});
+    ProgramRun run = runScnlist(dir, {c.argument});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind(std::string("\nFile: ") + c.opened + " : " + c.opened + "\n", 0), 0u)
         << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(ScnlistProgram, ReadsOptionsBeforeOpeningAnything) {
+  static const std::string kTry = "Try 'SCNLIST --help' for more information.\n";
+  static const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // its start
+    std::string err;
+  } kCases[] = {
+      {"unknown short option", {"-x"}, 2, "", "SCNLIST: unknown option '-x'\n" + kTry},
+      {"unknown long option first", {"--bogus", "TEST"}, 2, "",
+       "SCNLIST: unknown option '--bogus'\n" + kTry},
+      {"unknown option after a file", {"TEST", "--bogus"}, 2, "",
+       "SCNLIST: unknown option '--bogus'\n" + kTry},
+      {"help after a file", {"TEST", "--help"}, 0, "Usage: SCNLIST", ""},
+      {"-- before an odd name", {"--", "-odd"}, 0, "\nFile: -odd.SC1 : -odd.SC1\n", ""},
+      {"-- before an option's name", {"--", "--help"}, 1, "",
+       "Unable to open source file --help.SC1 : No such file or directory\n"},
+      {"a lone -", {"-"}, 1, "", "Unable to open source file -.SC1 : No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    writeScenery(dir, "TEST.SC1");
+    writeScenery(dir, "-odd.SC1");
+    ProgramRun run = runScnlist(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out.substr(0, std::max<std::size_t>(c.out.size(), 1)), c.out) << run.out;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(ScnlistProgram, ListsSeveralFilesInTurn) {
+  ScopedTempDir dir;
+  writeScenery(dir, "A.SC1");
+  writeScenery(dir, "B.SC1");
+  ProgramRun run = runScnlist(dir, {"A", "NOPE", "B"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Unable to open source file NOPE.SC1 : No such file or directory\n");
+  std::size_t first = run.out.find("\nFile: A.SC1 : A.SC1\n");
+  std::size_t second = run.out.find("\nFile: B.SC1 : B.SC1\n");
+  EXPECT_EQ(first, 0u) << run.out;
+  EXPECT_NE(second, std::string::npos) << run.out;
+  EXPECT_EQ(runScnlist(dir, {"A", "B"}).status, 0);
 }
 
 TEST(ScnlistProgram, AsksForTheNameWithoutAnArgument) {

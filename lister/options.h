@@ -1,0 +1,33 @@
+// SCNLIST's command line, read the way GNU tools read theirs: options may
+// stand anywhere before "--", which ends them; every other argument names
+// a file, and several files are handled one after another. Nothing is
+// opened or printed here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lister {
+
+// What SCNLIST writes for each file.
+enum class Output {
+  Listing,  // the plain listing
+  Check,    // --check: the structural problems and the group preview
+  Json,     // --json: one JSON document per file
+};
+
+struct CommandLine {
+  Output output = Output::Listing;
+  bool help = false;
+  bool version = false;
+  // The file operands as given; none means the name is asked for.
+  std::vector<std::string_view> files;
+  // Not empty for a usage error: "unknown option '-x'".
+  std::string usageError;
+};
+
+// Reads argv[1] to argv[argc - 1]; the views point into argv.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace lister
