@@ -6,11 +6,6 @@
 
 namespace files {
 
-std::string errorText(int error) {
-  if (error == kNotRegularFile) return "Not a regular file";
-  return std::strerror(error);
-}
-
 int openRegularFile(FileSystem& system, const std::string& name, int& fd, struct stat& status) {
   fd = -1;
   int opened = -1;

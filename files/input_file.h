@@ -7,17 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "files/errors.h"
 #include "files/file_system.h"
 
 namespace files {
-
-// The error of an open that found something other than a regular file
-// (a FIFO, a device, a socket); a directory is EISDIR.
-constexpr int kNotRegularFile = -1;
-
-// The text for an error number of these files: the system's text, or one
-// for kNotRegularFile.
-std::string errorText(int error);
 
 class InputFile {
  public:

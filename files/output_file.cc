@@ -75,6 +75,11 @@ bool OutputFile::finish() {
   return (error == 0 || fail(error)) && ok;
 }
 
+int OutputFile::release() {
+  buffered_ = 0;
+  return std::exchange(fd_, -1);
+}
+
 void OutputFile::discard() {
   if (fd_ >= 0) system_.close(fd_);
   fd_ = -1;

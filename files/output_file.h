@@ -37,6 +37,8 @@ class OutputFile {
   bool finish();
   // Closes without flushing: the file is about to be deleted.
   void discard();
+  // Gives up the descriptor without flushing or closing it; -1 when closed.
+  int release();
   // Makes every later write and finish() fail with the error.
   bool fail(int error);
   int lastError() const { return error_; }

@@ -9,6 +9,7 @@
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "files/posix_file_system.h"
+#include "tests/files/text_files.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,10 +22,7 @@ using scenery::testing::FileCall;
 using scenery::testing::readFile;
 using scenery::testing::ScopedTempDir;
 using scenery::testing::writeFile;
-
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
-  return std::vector<std::uint8_t>(text.begin(), text.end());
-}
+using testing::bytesOf;
 
 int createFile(FileSystem& system, const std::string& name) {
   int fd = -1;

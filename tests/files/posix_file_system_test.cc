@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "tests/files/text_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace files {
@@ -15,11 +16,7 @@ namespace {
 
 using scenery::testing::readText;
 using scenery::testing::ScopedTempDir;
-using scenery::testing::writeFile;
-
-void writeText(const std::string& path, const std::string& text) {
-  writeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
+using testing::writeText;
 
 // An exclusive create never follows or replaces what is at the name.
 TEST(PosixFileSystem, CreatesOnlyNewNames) {

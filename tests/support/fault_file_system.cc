@@ -51,6 +51,10 @@ int FaultFileSystem::injected(FileCall call, const std::string& name, const std:
     std::size_t index = active.seen++;
     if (index < fault.occurrence || (index > fault.occurrence && !fault.onward)) continue;
     if (fault.action == Fault::Action::Kill) ::kill(::getpid(), SIGKILL);
+    if (fault.action == Fault::Action::Run) {
+      fault.happening();
+      continue;
+    }
     log_.back().error = fault.error;
     return fault.error;
   }

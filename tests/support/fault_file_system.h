@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,7 +46,7 @@ enum class FileCall {
 const char* callName(FileCall call);
 
 struct Fault {
-  enum class Action { Fail, Kill };
+  enum class Action { Fail, Kill, Run };
 
   // The occurrence-th call of `call` on a name holding `nameContains` fails.
   static Fault failing(std::optional<FileCall> call, std::string nameContains = "",
@@ -64,6 +65,15 @@ struct Fault {
     fault.action = Action::Kill;
     return fault;
   }
+  // `happening` runs just before that call, which is then made: another
+  // process's doings at that moment.
+  static Fault before(std::optional<FileCall> call, std::string nameContains,
+                      std::size_t occurrence, std::function<void()> happening) {
+    Fault fault = failing(call, std::move(nameContains), occurrence, 0);
+    fault.action = Action::Run;
+    fault.happening = std::move(happening);
+    return fault;
+  }
 
   std::optional<FileCall> call;  // any call when empty
   // Part of the name the call works on (for a call on a descriptor, the
@@ -76,6 +86,7 @@ struct Fault {
   bool onward = false;
   int error = EIO;
   Action action = Action::Fail;
+  std::function<void()> happening;
 };
 
 class FaultFileSystem : public files::FileSystem {

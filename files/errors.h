@@ -1,0 +1,20 @@
+// Error numbers of these files: the system's, and a few of our own below
+// zero for what the system has no number for.
+#pragma once
+
+#include <string>
+
+namespace files {
+
+// An open found something other than a regular file (a FIFO, a device, a
+// socket); a directory is EISDIR.
+constexpr int kNotRegularFile = -1;
+// The name led to another file each time it was opened and locked.
+constexpr int kKeptChanging = -2;
+// The file is not the one read: replaced, written or resized since.
+constexpr int kChangedSinceRead = -3;
+
+// The system's text for an error number, or ours for the numbers above.
+std::string errorText(int error);
+
+}  // namespace files

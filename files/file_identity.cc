@@ -1,0 +1,42 @@
+#include "files/file_identity.h"
+
+#include <cerrno>
+
+#include "files/errors.h"
+#include "files/paths.h"
+
+namespace files {
+
+FileIdentity FileIdentity::of(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+bool FileIdentity::unchanged(const FileIdentity& other) const {
+  return sameFile(other) && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+         modified.tv_nsec == other.modified.tv_nsec;
+}
+
+int resolveLinks(FileSystem& system, const std::string& name, std::string& resolved) {
+  resolved = name;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat status {};
+    int error = system.linkStatus(resolved, status);
+    if (error == ENOENT && hops > 0) return 0;  // a dangling link's target
+    if (error != 0) return error;
+    if (!S_ISLNK(status.st_mode)) return 0;
+    std::string target;
+    if ((error = system.readLink(resolved, target)) != 0) return error;
+    resolved = target.starts_with('/') ? target : besideIn(directoryOf(resolved), target);
+  }
+  return ELOOP;
+}
+
+int checkUnchanged(FileSystem& system, const std::string& name, const FileIdentity& read) {
+  struct stat status {};
+  int error = system.linkStatus(name, status);
+  if (error == ENOENT) return kChangedSinceRead;
+  if (error != 0) return error;
+  return FileIdentity::of(status).unchanged(read) ? 0 : kChangedSinceRead;
+}
+
+}  // namespace files

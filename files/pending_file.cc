@@ -1,0 +1,183 @@
+#include "files/pending_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "files/paths.h"
+#include "files/temporary_file.h"
+
+namespace files {
+namespace {
+
+constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kWhileWriting = 0600;
+
+// The owner and group first: a change of owner clears the set-user-ID and
+// set-group-ID bits that the mode then sets again. Not being allowed to
+// give the file away is no failure; the group alone may still be allowed.
+int giveOwnerAndMode(FileSystem& system, int fd, const struct stat& original) {
+  int error = system.changeOwner(fd, original.st_uid, original.st_gid);
+  if (error == EPERM || error == EINVAL)
+    error = system.changeOwner(fd, static_cast<uid_t>(-1), original.st_gid);
+  if (error != 0 && error != EPERM && error != EINVAL) return error;
+  return system.changeMode(fd, original.st_mode & kPermissionBits);
+}
+
+// Whether a link failed because the file system has no hard links (or
+// refuses one to this file), so that a copy must do.
+bool noHardLinks(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+         error == ENOSYS || error == EXDEV;
+}
+
+// A second name for the file at `name`, beside it.
+int linkBeside(FileSystem& system, const std::string& name, std::string& second) {
+  int error = EEXIST;
+  for (int tries = 0; tries < kTemporaryNameTries && error == EEXIST; ++tries) {
+    if ((error = temporaryNameBeside(system, name, second)) != 0) break;
+    error = system.link(name, second);
+  }
+  if (error != 0) second.clear();
+  return error;
+}
+
+int copyInto(FileSystem& system, int from, int to) {
+  std::array<std::uint8_t, 16384> buffer{};
+  for (;;) {
+    std::size_t got = 0;
+    if (int error = system.read(from, buffer, got)) return error;
+    if (got == 0) return 0;
+    if (int error = writeAll(system, to, Bytes(buffer.data(), got))) return error;
+  }
+}
+
+// A synced copy of the file at `name`, with its owner and mode, beside it.
+int copyBeside(FileSystem& system, const std::string& name, std::string& copy) {
+  int from = -1;
+  struct stat status {};
+  if (int error = openRegularFile(system, name, from, status)) return error;
+  int to = -1;
+  int error = createTemporaryBeside(system, name, kWhileWriting, to, copy);
+  if (error == 0) {
+    error = copyInto(system, from, to);
+    if (error == 0) error = giveOwnerAndMode(system, to, status);
+    if (error == 0) error = system.sync(to);
+    int closed = system.close(to);
+    if (error == 0) error = closed;
+    if (error != 0) system.unlink(copy);
+  }
+  system.close(from);
+  if (error != 0) copy.clear();
+  return error;
+}
+
+}  // namespace
+
+int PendingFile::create(const std::string& target) {
+  abandon();
+  committed_ = false;
+  keepOwner_ = false;
+  target_ = target;
+  int fd = -1;
+  // Created as a new file would be, to learn the mode the umask gives one,
+  // then closed to others while it is written.
+  if (int error = createTemporaryBeside(system_, target, 0666, fd, temporary_)) return error;
+  output_.attach(fd, temporary_);
+  struct stat status {};
+  int error = system_.status(fd, status);
+  mode_ = status.st_mode & kPermissionBits;
+  struct stat replaced {};
+  if (error == 0 && system_.linkStatus(target, replaced) == 0 && S_ISREG(replaced.st_mode))
+    mode_ = replaced.st_mode & kPermissionBits;
+  if (error == 0) error = system_.changeMode(fd, kWhileWriting);
+  if (error != 0) abandon();
+  return error;
+}
+
+int PendingFile::createUnnamed(const std::string& directory) {
+  abandon();
+  committed_ = false;
+  target_.clear();
+  int fd = -1;
+  if (int error = createUnnamedIn(system_, directory, kWhileWriting, fd)) return error;
+  output_.attach(fd, directory);
+  return 0;
+}
+
+void PendingFile::keepOwnerAndModeOf(const struct stat& original) {
+  keepOwner_ = true;
+  original_ = original;
+}
+
+int PendingFile::complete() {
+  if (!output_.isOpen()) return EBADF;
+  int fd = output_.fd();
+  int error = keepOwner_ ? giveOwnerAndMode(system_, fd, original_) : system_.changeMode(fd, mode_);
+  if (error != 0) output_.fail(error);
+  return output_.finish() ? 0 : output_.lastError();
+}
+
+int PendingFile::handOver(InputFile& reader) {
+  if (!output_.isOpen()) return EBADF;
+  if (!output_.seekStart()) return output_.lastError();
+  reader.attach(output_.release());
+  return 0;
+}
+
+int PendingFile::commit(bool undoable) {
+  if (temporary_.empty() || output_.isOpen()) return EBADF;
+  int error = undoable ? linkBeside(system_, target_, kept_) : 0;
+  replacedFile_ = error != ENOENT;
+  if (error == ENOENT || noHardLinks(error)) error = 0;
+  if (error != 0) return error;
+  if ((error = system_.rename(temporary_, target_)) != 0) {
+    if (!kept_.empty()) system_.unlink(kept_);
+    kept_.clear();
+    return error;
+  }
+  temporary_.clear();
+  committed_ = true;
+  return 0;
+}
+
+int PendingFile::rollBack() {
+  if (!committed_) return 0;
+  committed_ = false;
+  if (kept_.empty()) return replacedFile_ ? 0 : system_.unlink(target_);
+  int error = system_.rename(kept_, target_);
+  kept_.clear();
+  return error;
+}
+
+void PendingFile::forget() {
+  if (!kept_.empty()) system_.unlink(kept_);
+  kept_.clear();
+}
+
+void PendingFile::abandon() {
+  output_.discard();
+  if (!temporary_.empty()) system_.unlink(temporary_);
+  temporary_.clear();
+  forget();
+}
+
+int keepBackup(FileSystem& system, const std::string& name, const std::string& backup) {
+  std::string second;
+  int error = linkBeside(system, name, second);
+  if (noHardLinks(error)) error = copyBeside(system, name, second);
+  if (error != 0) return error;
+  if ((error = system.rename(second, backup)) != 0) system.unlink(second);
+  return error;
+}
+
+int syncDirectory(FileSystem& system, const std::string& directory) {
+  int fd = -1;
+  if (int error = system.openDirectory(directory, fd)) return error;
+  int error = system.sync(fd);
+  system.close(fd);
+  // A directory that cannot be synced has nothing to force.
+  return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+}  // namespace files

@@ -1,0 +1,79 @@
+// An output written under a fresh temporary name beside the file it is to
+// become, put in place only by its commit and removed in every other case:
+// a failed, abandoned or interrupted run leaves nothing of it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "files/file_system.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
+
+namespace files {
+
+class PendingFile {
+ public:
+  explicit PendingFile(FileSystem& system) : system_(system), output_(system) {}
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() { abandon(); }
+
+  // Creates the temporary beside `target`. At its completion it gets the
+  // mode of the file it replaces when `target` is a regular file, else the
+  // mode of a new file (0666 less the umask); until then only its owner
+  // may read it.
+  int create(const std::string& target);
+  // A file without a name for the run to read back; it is never committed.
+  int createUnnamed(const std::string& directory);
+  // Gives it the owner, group and permission bits of `original` instead,
+  // the owner and group where the process may set them.
+  void keepOwnerAndModeOf(const struct stat& original);
+
+  OutputFile& output() { return output_; }
+  const std::string& target() const { return target_; }
+  const std::string& temporaryName() const { return temporary_; }
+  bool exists() const { return !temporary_.empty() || output_.isOpen(); }
+
+  // Everything written out and forced to stable storage, the mode (and
+  // owner) set, the file closed: ready to be renamed.
+  int complete();
+  // Flushes an unnamed file and hands it to `reader`, which reads it from
+  // the start and closes it.
+  int handOver(InputFile& reader);
+  // Renames the completed temporary over the target. When `undoable`, a
+  // file of the target's name is kept under a second temporary name until
+  // forget() or rollBack().
+  int commit(bool undoable = true);
+  // Undoes a commit: the replaced file back under its name, or the name
+  // removed where there was none. Where no second name could be made for
+  // the replaced file (no hard links), the new file stays.
+  int rollBack();
+  // Ends a commit for good: the kept file's second name removed.
+  void forget();
+  // Closes and removes the temporary, unless committed.
+  void abandon();
+
+ private:
+  FileSystem& system_;
+  OutputFile output_;
+  std::string target_;
+  std::string temporary_;
+  std::string kept_;  // the replaced file's second name while a commit may be undone
+  bool committed_ = false;
+  bool replacedFile_ = false;  // whether the commit replaced a file of the target's name
+  bool keepOwner_ = false;
+  struct stat original_ {};
+  mode_t mode_ = 0600;
+};
+
+// Keeps the file at `name` as `backup`: a second name for it made beside
+// it, renamed over `backup`; where the file system has no hard links, a
+// synced copy instead. The file at `name` is not touched.
+int keepBackup(FileSystem& system, const std::string& name, const std::string& backup);
+
+// Forces the directory's entries (its renames) to stable storage.
+int syncDirectory(FileSystem& system, const std::string& directory);
+
+}  // namespace files

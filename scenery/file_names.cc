@@ -1,0 +1,49 @@
+#include "scenery/file_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace scenery {
+namespace {
+
+// Where the last component's extension starts, or npos.
+std::size_t extensionAt(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  std::size_t slash = name.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return std::string_view::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string sceneryFileName(std::string_view given) {
+  std::string name(given);
+  if (extensionAt(given) == std::string_view::npos) name += kSceneryExtension;
+  return name;
+}
+
+std::string baseName(std::string_view sceneryName) {
+  return std::string(sceneryName.substr(0, extensionAt(sceneryName)));
+}
+
+std::string cutFileName(std::string_view typed) {
+  std::string name(typed);
+  bool hasExtension = typed.size() >= kCutExtension.size() &&
+                      std::equal(kCutExtension.begin(), kCutExtension.end(),
+                                 typed.end() - kCutExtension.size(), [](char a, char b) {
+                                   return std::toupper(static_cast<unsigned char>(a)) ==
+                                          std::toupper(static_cast<unsigned char>(b));
+                                 });
+  if (!hasExtension) name += kCutExtension;
+  return name;
+}
+
+bool holdsControlCharacter(std::string_view typed) {
+  return std::any_of(typed.begin(), typed.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+}  // namespace scenery
