@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/control/interrupt.h"
 #include "editor/control/main_loop.h"
+#include "editor/core/interrupt.h"
 #include "editor/screens/real_terminal.h"
 
 namespace {

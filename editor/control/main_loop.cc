@@ -4,153 +4,142 @@
 #include <memory>
 
 #include "editor/control/option_menu.h"
-#include "editor/control/streams.h"
+#include "editor/control/run_context.h"
+#include "editor/control/screen_progress.h"
 #include "editor/control/working_files.h"
+#include "editor/core/run_failure.h"
 #include "editor/location/marker_scan.h"
-#include "editor/location/region.h"
 #include "editor/screens/screen_frame.h"
 #include "editor/screens/selection_screen.h"
-#include "editor/sections/cut_file.h"
 #include "editor/sections/map_report.h"
 #include "editor/sections/section_pass.h"
 
 namespace keldrin {
 namespace {
 
-std::string sceneryFileName(Run& run, const std::vector<std::string>& arguments) {
+std::string sceneryFileName(RunContext& run, const std::vector<std::string>& arguments) {
   if (!arguments.empty()) return arguments.front().substr(0, kSceneryNameLength);
   showMessage(run.screen, "Enter Scenery file name (.SC1 is assumed):");
   std::optional<std::string> typed = run.screen.readWord(kSceneryNameLength);
-  if (!typed) {
-    showMessage(run.screen, " ");
-    run.screen.write("No scenery file name given");
-    endRun(1);
-  }
+  if (!typed) throw RunFailure::message("No scenery file name given");
   return *typed;
 }
 
-bool askYes(Run& run, const char* question) {
-  showMessage(run.screen, question);
-  return readAnswerKey(run, true) == 'Y';
+bool askYes(Terminal& screen, const char* question) {
+  showMessage(screen, question);
+  return readAnswerKey(screen, true) == 'Y';
 }
 
-void prepareHeaders(Run& run) {
-  readHeader(run);
-  run.workingHeader = run.sourceHeader;
-  if (run.operation == OperationCode::Paste)
-    readCutHeader(run);
+void prepareHeaders(RunContext& run) {
+  Pass& pass = *run.pass;
+  pass.inputs.readSourceHeader(pass.sourceHeader);
+  pass.workingHeader = pass.sourceHeader;
+  if (run.plan.operation == OperationCode::Paste)
+    pass.inputs.readCutHeader(pass.cutHeader);
   else
-    run.cutHeader = run.sourceHeader;
+    pass.cutHeader = pass.sourceHeader;
 }
 
-void writeHeadsOfOutputs(Run& run) {
-  writeHeader(run);
-  if (run.isCopyOrCut()) writeCutHeader(run);
-  readDescription(run);
-  writeDescription(run);
-  if (run.isCopyOrCut()) writeCutDescription(run);
+// "Create MAP file (Y/N)? " and, on Y, the MAP file with its first line;
+// the paste pass of a Reorder asks nothing.
+void offerMapReport(RunContext& run) {
+  RunPlan& plan = run.plan;
+  if (plan.operation == OperationCode::Paste && plan.reorder) return;
+  showMessage(run.screen, "Create MAP file (Y/N)? ");
+  if (readAnswerKey(run.screen, false) != 'Y') return;
+  plan.names.map = plan.names.base + ".MAP";
+  refuseSameFile(plan.names.map, plan.names.source);
+  run.pass->outputs.createMap(plan.names.map);
+  writeMapTitle(run.pass->outputs, plan.names.scenery);
 }
 
-void moveCentreOnRequest(Run& run) {
-  if (!askYes(run, "Move Scenery File Center Coordinates(Y/N)?: ")) return;
-  scenery::Location centre = run.workingHeader.centre();
-  moveLocation(run, centre.u, centre.v);
-  run.workingHeader.setCentre(centre);
+void moveCentreOnRequest(RunContext& run) {
+  if (!askYes(run.screen, "Move Scenery File Center Coordinates(Y/N)?: ")) return;
+  Pass& pass = *run.pass;
+  pass.workingHeader.setCentre(pass.group.moved(pass.workingHeader.centre()));
 }
 
-// The final headers replace the placeholders; every output is flushed to
-// stable storage and closed, each close checked, before the renames.
-void closeOutputs(Run& run) {
-  run.sourceHeader = run.workingHeader;
-  run.destinationFile.seekStart();
-  writeHeader(run);
-  if (run.isCopyOrCut()) {
-    run.cutOutputFile.seekStart();
-    writeCutHeader(run);
-    if (!run.cutOutputFile.finish())
-      run.cutWriteFailure.streamFailed(3047, run.cutOutputFile.lastError());
-  }
-  run.sourceFile.close();
-  if (!run.destinationFile.finish())
-    run.destinationFailure.streamFailed(3180, run.destinationFile.lastError());
-  finishMapReport(run);
-}
-
-void runPass(Run& run) {
+void runPass(RunContext& run) {
+  const RunPlan& plan = run.plan;
+  Pass& pass = *run.pass;
   prepareHeaders(run);
-  scanMarkers(run);
-  OperationCode operation = run.operation;
+  showMessage(run.screen, "Scanning for Markers");
+  findGroup(plan, pass);
+  OperationCode operation = plan.operation;
   if (operation == OperationCode::Delete || operation == OperationCode::Cut ||
       operation == OperationCode::Paste) {
     // The MAP file must not be another output of the pass.
-    refuseSameFile(run, run.names.map, run.names.destination);
-    if (run.isCopyOrCut()) refuseSameFile(run, run.names.map, run.names.cut);
-    openMapReport(run);
+    refuseSameFile(plan.names.map, plan.names.destination);
+    if (plan.isCopyOrCut()) refuseSameFile(plan.names.map, plan.names.cut);
+    offerMapReport(run);
   }
-  writeHeadsOfOutputs(run);
-  runSectionPass(run);
+  writeHeads(plan, pass);
+  ScreenProgress progress(run.screen);
+  runSectionPass(plan, pass, progress);
   if (operation == OperationCode::MoveAll) moveCentreOnRequest(run);
-  closeOutputs(run);
-  finishFiles(run);
+  pass.outputs.finish(pass.workingHeader, pass.cutHeader);
+  pass.inputs.closeSource();
+  pass.outputs.commit(placementOf(plan));
 }
 
-void runAll(Run& run, const std::vector<std::string>& arguments) {
-  run.mapOpen = false;
-  run.reorder = false;
+void runAll(RunContext& run, const std::vector<std::string>& arguments) {
+  RunPlan& plan = run.plan;
   drawMenuScreen(run.screen);
-  resetPassState(run);
+  plan.selection.selectAll();
   openWorkingFiles(run, sceneryFileName(run, arguments));
   chooseOption(run);
-  run.saveMarkers = askYes(run, "Save Markers (Y/N)?: ");
-  bool deleteOperation = run.operation == OperationCode::Delete;
-  drawSelectionScreen(run.screen, run.names.scenery, run.names.cut, deleteOperation, run.selection);
-  if (!selectCategories(run.screen, run.selection, deleteOperation)) abortRun(run);
+  plan.saveMarkers = askYes(run.screen, "Save Markers (Y/N)?: ");
+  bool deleteOperation = plan.operation == OperationCode::Delete;
+  drawSelectionScreen(run.screen, plan.names.scenery, plan.names.cut, deleteOperation,
+                      plan.selection);
+  if (!selectCategories(run.screen, plan.selection, deleteOperation)) throw RunFailure::abandoned();
   runPass(run);
-  if (run.reorder) {
-    resetPassState(run);
-    run.operation = OperationCode::Paste;
+  if (plan.reorder) {
+    plan.selection.selectAll();
+    plan.operation = OperationCode::Paste;
     reopenForPaste(run);
     runPass(run);
   }
   showMessage(run.screen, "All done\n");
 }
 
-int abandonAfterFault(Run& run) {
-  try {
-    abortRun(run);
-  } catch (const RunEnded& ended) {
-    return ended.status;
+void showEnd(Terminal& terminal, const RunFailure& failure) {
+  switch (failure.form()) {
+    case RunFailure::Form::Abandoned:
+      terminal.clear();
+      break;
+    case RunFailure::Form::Notice:
+      showMessage(terminal, failure.text());
+      break;
+    case RunFailure::Form::Message:
+      showMessage(terminal, " ");
+      terminal.write(failure.text());
+      break;
+    case RunFailure::Form::WithReason:
+      showFailure(terminal, failure.text(), failure.errorNumber());
+      break;
   }
-  return 1;
 }
 
 }  // namespace
 
-void resetPassState(Run& run) {
-  run.selection.selectAll();
-  run.navaidsPass = false;
-  run.sectionCounts = {};
-  run.typeCounts = {};
-  emptyMarkerSlots(run.markers);
-}
-
 int runEditor(Terminal& terminal, const std::vector<std::string>& arguments) {
-  // One Run for the whole run; it is large (the record buffer and the
-  // tables), so it lives on the heap rather than the stack.
-  auto run = std::make_unique<Run>(terminal);
+  // The run's files are removed, when it fails, as the context goes.
+  auto run = std::make_unique<RunContext>(terminal);
   int status = 0;
   try {
     runAll(*run, arguments);
-  } catch (const RunEnded& ended) {
-    status = ended.status;
+  } catch (const RunFailure& failure) {
+    showEnd(terminal, failure);
+    status = failure.status();
   } catch (const std::exception& fault) {
     // A fault of the editor itself: the run is abandoned like any failed
     // one, so the scenery file stays as it was and nothing is left behind.
-    showMessage(terminal, " ");
-    terminal.write("Internal error, run abandoned: ");
-    terminal.write(fault.what());
-    status = abandonAfterFault(*run);
+    showEnd(terminal,
+            RunFailure::message(std::string("Internal error, run abandoned: ") + fault.what()));
+    status = 1;
   }
+  run.reset();
   terminal.flush();
   return status;
 }

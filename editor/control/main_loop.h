@@ -2,10 +2,10 @@
 // pass over the scenery file (two for Reorder), the renames, "All done".
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "editor/control/run_state.h"
 #include "editor/screens/terminal.h"
 
 namespace keldrin {
@@ -14,10 +14,6 @@ namespace keldrin {
 // program name). Returns the exit status: 0 after "All done", 1 after
 // <ESC> or any failure. Files are named relative to the working directory.
 int runEditor(Terminal& terminal, const std::vector<std::string>& arguments);
-
-// Everything selected, counters zero, marker slots empty: the start of
-// every pass.
-void resetPassState(Run& run);
 
 // The longest scenery file name taken from the argument or the prompt.
 inline constexpr std::size_t kSceneryNameLength = 12;

@@ -1,9 +1,9 @@
 #include "editor/control/option_menu.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "editor/control/working_files.h"
+#include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
 
 namespace keldrin {
@@ -21,41 +21,34 @@ constexpr struct {
 // Up to 8 typed characters, then ".CUT" whatever was typed.
 constexpr std::size_t kCutNameLength = 8;
 
-[[noreturn]] void failCutOpen(Run& run, int error) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Unable to open CUT file %s : ", run.names.cut.c_str());
-  showFailure(run.screen, text, error);
-  // The new file is useless without its CUT file; the source stays as it was.
-  abortRun(run);
-}
-
-void openCutFileForWriting(Run& run) {
-  refuseSameFile(run, run.names.cut, run.names.source);
-  refuseSameFile(run, run.names.cut, run.names.destination);
+void openCutFileForWriting(RunContext& run) {
+  const FileNames& names = run.plan.names;
+  refuseSameFile(names.cut, names.source);
+  refuseSameFile(names.cut, names.destination);
   // The renames delete the old backup and put the scenery file in its place.
-  refuseSameFile(run, run.names.cut, run.names.backup);
-  if (!run.cutOutputFile.create(run.names.cut)) failCutOpen(run, run.cutOutputFile.lastError());
-  run.cutCreated = true;
+  refuseSameFile(names.cut, names.backup);
+  run.pass->outputs.createCut(names.cut);
 }
 
-void nameCutFile(Run& run) {
+void nameCutFile(RunContext& run) {
   showMessage(run.screen, "Name of .CUT file: ");
   std::optional<std::string> typed = run.screen.readWord(kCutNameLength);
-  if (!typed) abandonRun(run);
-  run.names.cut = *typed + ".CUT";
-  showCutFileName(run.screen, run.names.cut);
-  if (run.operation != OperationCode::Paste) return openCutFileForWriting(run);
-  if (!run.cutInputFile.open(run.names.cut)) failCutOpen(run, run.cutInputFile.lastError());
+  if (!typed) throw RunFailure::abandoned();
+  run.plan.names.cut = *typed + ".CUT";
+  showCutFileName(run.screen, run.plan.names.cut);
+  if (run.plan.operation != OperationCode::Paste) return openCutFileForWriting(run);
+  run.pass->inputs.openCut(run.plan.names.cut);
 }
 
-void startReorder(Run& run) {
-  run.reorder = true;
-  run.operation = OperationCode::Cut;
-  run.names.cut = kTemporaryCutFile;
+void startReorder(RunContext& run) {
+  RunPlan& plan = run.plan;
+  plan.reorder = true;
+  plan.operation = OperationCode::Cut;
+  plan.names.cut = kTemporaryCutFile;
   // The first pass ends by renaming its output to the intermediate name,
   // and the second pass reads the temporary cut file beside it.
-  refuseSameFile(run, run.names.intermediate, run.names.source);
-  refuseSameFile(run, run.names.cut, run.names.intermediate);
+  refuseSameFile(plan.names.intermediate, plan.names.source);
+  refuseSameFile(plan.names.cut, plan.names.intermediate);
   openCutFileForWriting(run);
 }
 
@@ -67,24 +60,25 @@ OperationCode operationOfKey(int key) {
   return OperationCode::None;
 }
 
-int readAnswerKey(Run& run, bool echo) {
-  int key = echo ? run.screen.readKeyEcho() : run.screen.readKey();
-  if (key == kKeyEndOfInput) abandonRun(run);
+int readAnswerKey(Terminal& screen, bool echo) {
+  int key = echo ? screen.readKeyEcho() : screen.readKey();
+  if (key == kKeyEndOfInput) throw RunFailure::abandoned();
   return std::toupper(key);
 }
 
-void chooseOption(Run& run) {
-  run.operation = OperationCode::None;
+void chooseOption(RunContext& run) {
+  OperationCode& operation = run.plan.operation;
+  operation = OperationCode::None;
   writeAt(run.screen, {18, 5, "Choose Option:"});
   drawRule(run.screen, 23);
   showMessage(run.screen, "Select option or press <ESC> to exit");
-  while (run.operation == OperationCode::None) {
+  while (operation == OperationCode::None) {
     run.screen.setPosition(18, 20);
-    int key = readAnswerKey(run, true);
-    if (key == kKeyEscape) abandonRun(run);
-    run.operation = operationOfKey(key);
+    int key = readAnswerKey(run.screen, true);
+    if (key == kKeyEscape) throw RunFailure::abandoned();
+    operation = operationOfKey(key);
   }
-  switch (run.operation) {
+  switch (operation) {
     case OperationCode::Copy:
     case OperationCode::Cut:
     case OperationCode::Paste:

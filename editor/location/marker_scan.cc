@@ -1,17 +1,13 @@
 #include "editor/location/marker_scan.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "editor/control/streams.h"
-#include "editor/control/working_files.h"
-#include "editor/screens/screen_frame.h"
+#include "editor/core/run_failure.h"
 
 namespace keldrin {
 namespace {
 
 using scenery::MarkerSort;
-using scenery::rawToWorking;
 
 void fill(MarkerSlot& slot, scenery::Bytes record) {
   std::copy_n(record.begin(), slot.bytes.size(), slot.bytes.begin());
@@ -30,19 +26,14 @@ void keepLastTwo(MarkerSlot& first, MarkerSlot& second, scenery::Bytes record) {
   }
 }
 
-[[noreturn]] void missing(Run& run, const char* message) {
-  showMessage(run.screen, message);
-  abortRun(run);
+void requireBoundaries(const MarkerSet& markers) {
+  if (!markers.boundary1.filled || !markers.boundary2.filled)
+    throw RunFailure::notice("Could not locate boundary markers");
 }
 
-void requireBoundaries(Run& run) {
-  if (!run.markers.boundary1.filled || !run.markers.boundary2.filled)
-    missing(run, "Could not locate boundary markers");
-}
-
-void requireBothKeyPoints(Run& run) {
-  if (!run.markers.keyPoint1.filled || !run.markers.keyPoint2.filled)
-    missing(run, "Could not locate key point markers");
+void requireBothKeyPoints(const MarkerSet& markers) {
+  if (!markers.keyPoint1.filled || !markers.keyPoint2.filled)
+    throw RunFailure::notice("Could not locate key point markers");
 }
 
 void emptyBoundaries(MarkerSet& markers) {
@@ -52,10 +43,9 @@ void emptyBoundaries(MarkerSet& markers) {
 
 // Copy, Cut and Paste: the later key point marker if there are two, else
 // the only one; the key point's Location ends in keyPoint1.
-void chooseKeyPoint(Run& run) {
-  MarkerSet& markers = run.markers;
-  bool paste = run.operation == OperationCode::Paste;
-  if (run.reorder && paste) {
+void chooseKeyPoint(const RunPlan& plan, MarkerSet& markers) {
+  bool paste = plan.operation == OperationCode::Paste;
+  if (plan.reorder && paste) {
     // The cut pass already kept or left out the markers: nothing in the
     // intermediate file is a marker record any more.
     emptyBoundaries(markers);
@@ -66,45 +56,19 @@ void chooseKeyPoint(Run& run) {
     // record, so the earlier key point marker becomes an ordinary object.
     markers.keyPoint1.bytes = markers.keyPoint2.bytes;
     markers.keyPoint1.filled = false;
-  } else if (run.reorder) {
+  } else if (plan.reorder) {
     return;
   } else if (!markers.keyPoint1.filled) {
-    missing(run, "Could not locate key point marker");
+    throw RunFailure::notice("Could not locate key point marker");
   }
-  if (paste) {
-    emptyBoundaries(markers);
-  } else {
-    run.cutHeader.setCentre(markers.keyPoint1.location());
-  }
+  if (paste) emptyBoundaries(markers);
 }
 
-void computeExtent(Run& run) {
-  scenery::Location first = run.markers.boundary1.location();
-  scenery::Location second = run.markers.boundary2.location();
-  double u1 = rawToWorking(first.u), u2 = rawToWorking(second.u);
-  double v1 = rawToWorking(first.v), v2 = rawToWorking(second.v);
-  run.extent = {std::min(u1, u2), std::max(u1, u2), std::min(v1, v2), std::max(v1, v2)};
-  scenery::Location from = run.markers.keyPoint1.location();
-  scenery::Location to = run.markers.keyPoint2.location();
-  run.delta = {rawToWorking(to.u) - rawToWorking(from.u),
-               rawToWorking(to.v) - rawToWorking(from.v)};
-}
-
-}  // namespace
-
-void emptyMarkerSlots(MarkerSet& markers) {
-  for (MarkerSlot* slot :
-       {&markers.boundary1, &markers.boundary2, &markers.keyPoint1, &markers.keyPoint2})
-    slot->filled = false;
-}
-
-void scanMarkers(Run& run) {
-  emptyMarkerSlots(run.markers);
-  run.source.seek(run.sourceHeader.sectionOffset(scenery::SectionKind::Objects));
-  showMessage(run.screen, "Scanning for Markers");
-  MarkerSet& markers = run.markers;
-  while (readRecord(run)) {
-    scenery::Bytes record = run.record.bytes();
+MarkerSet scanMarkers(Pass& pass) {
+  MarkerSet markers;
+  pass.inputs.seekSource(pass.sourceHeader.sectionOffset(scenery::SectionKind::Objects));
+  while (pass.inputs.readSourceRecord()) {
+    scenery::Bytes record = pass.record.bytes();
     switch (scenery::markerSort(scenery::objectKind(record))) {
       case MarkerSort::Boundary:
         keepLastTwo(markers.boundary1, markers.boundary2, record);
@@ -116,49 +80,51 @@ void scanMarkers(Run& run) {
         break;
     }
   }
-  if (run.reorder) {
-    markers.keyPoint1.filled = false;
-    markers.keyPoint2.filled = false;
-  }
-  checkMarkers(run);
-  computeExtent(run);
+  return markers;
 }
 
-void checkMarkers(Run& run) {
-  switch (run.operation) {
+}  // namespace
+
+void checkMarkers(const RunPlan& plan, MarkerSet& markers) {
+  switch (plan.operation) {
     case OperationCode::Move:
-      requireBoundaries(run);
-      requireBothKeyPoints(run);
+      requireBoundaries(markers);
+      requireBothKeyPoints(markers);
       break;
     case OperationCode::Delete:
-      requireBoundaries(run);
-      run.markers.keyPoint1.filled = false;
-      run.markers.keyPoint2.filled = false;
+      requireBoundaries(markers);
+      markers.keyPoint1.filled = false;
+      markers.keyPoint2.filled = false;
       break;
     case OperationCode::Copy:
     case OperationCode::Cut:
-      requireBoundaries(run);
-      chooseKeyPoint(run);
+      requireBoundaries(markers);
+      chooseKeyPoint(plan, markers);
       break;
     case OperationCode::Paste:
-      chooseKeyPoint(run);
+      chooseKeyPoint(plan, markers);
       break;
     case OperationCode::MoveAll:
-      requireBothKeyPoints(run);
+      requireBothKeyPoints(markers);
       break;
     default:
       break;
   }
 }
 
-bool isMarkerRecord(const Run& run) {
-  scenery::Bytes head = run.record.bytes().first(scenery::kMarkerSlotSize);
-  const MarkerSet& markers = run.markers;
-  for (const MarkerSlot* slot :
-       {&markers.boundary1, &markers.boundary2, &markers.keyPoint1, &markers.keyPoint2}) {
-    if (slot->filled && std::equal(head.begin(), head.end(), slot->bytes.begin())) return true;
+void findGroup(const RunPlan& plan, Pass& pass) {
+  MarkerSet& markers = pass.markers;
+  markers = scanMarkers(pass);
+  if (plan.reorder) {
+    markers.keyPoint1.filled = false;
+    markers.keyPoint2.filled = false;
   }
-  return false;
+  checkMarkers(plan, markers);
+  bool everywhere =
+      plan.operation == OperationCode::MoveAll || plan.operation == OperationCode::Paste;
+  pass.group = groupOf(markers, everywhere);
+  // The CUT file's reference point is the group's key point.
+  if (plan.isCopyOrCut() && !plan.reorder) pass.cutHeader.setCentre(markers.keyPoint1.location());
 }
 
 }  // namespace keldrin

@@ -4,19 +4,17 @@
 // the rectangle and the move difference.
 #pragma once
 
-#include "editor/control/run_state.h"
+#include "editor/core/group.h"
+#include "editor/core/pass.h"
+#include "editor/core/plan.h"
 
 namespace keldrin {
 
-// Reads the source's Objects section and sets the MarkerSet, GroupExtent,
-// MoveDelta and, for Copy and Cut, the cutHeader's reference point. Ends
-// the run when markers the operation needs are missing.
-void scanMarkers(Run& run);
-// The requirements of the operation; part of scanMarkers.
-void checkMarkers(Run& run);
-// Empties the four slots; their bytes stay.
-void emptyMarkerSlots(MarkerSet& markers);
-// Whether the record in the buffer is one of the marker records.
-bool isMarkerRecord(const Run& run);
+// Reads the source's Objects section and sets the pass's MarkerSet and
+// Group and, for Copy and Cut, the cutHeader's reference point. Ends the run
+// when markers the operation needs are missing.
+void findGroup(const RunPlan& plan, Pass& pass);
+// The requirements of the operation on the markers found; part of findGroup.
+void checkMarkers(const RunPlan& plan, MarkerSet& markers);
 
 }  // namespace keldrin

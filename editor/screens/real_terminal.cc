@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "editor/control/interrupt.h"
+#include "editor/core/interrupt.h"
 
 namespace keldrin {
 namespace {

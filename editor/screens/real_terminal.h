@@ -84,8 +84,6 @@ class RealTerminal final : public Terminal {
   // 0 while every write succeeded. Screen output stops after its first
   // failure; the error output is still tried.
   int outputError() const { return outputError_; }
-  // errno of a failed read of standard input; 0 when input ended normally.
-  int inputError() const { return input_.readError(); }
 
  private:
   void append(std::string_view bytes);

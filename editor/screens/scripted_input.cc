@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "editor/control/interrupt.h"
+#include "editor/core/interrupt.h"
 #include "editor/screens/terminal.h"
 
 namespace keldrin {

@@ -48,7 +48,8 @@ constexpr PlacedText kSeeObjectsAbsent = {18, 19, "|"};
 constexpr int kKeyRow = 22;
 constexpr int kKeyColumn = 75;
 
-// Each entry's key and its mark, just left of the key on the screen.
+// Each entry's key and its mark, just left of the key on the screen. A
+// pass's count of the entry's records stands 4 columns left of the mark.
 struct EntryKey {
   int entry;
   char key;
@@ -75,6 +76,8 @@ std::string_view formatField(char (&field)[kScreenColumns + 1], const char* labe
   if (length > kScreenColumns) length = kScreenColumns;
   return std::string_view(field, static_cast<std::size_t>(length));
 }
+
+constexpr int kCountOffset = 4;
 
 const EntryKey* findKey(int key) {
   for (const EntryKey& entryKey : kEntryKeys) {
@@ -131,6 +134,17 @@ void showSelection(Terminal& terminal, const CategorySelection& selection, bool 
     if (entryKey.entry == kSeeObjectsEntry && !deleteOperation) continue;
     terminal.setPosition(entryKey.markRow, entryKey.markColumn);
     terminal.writeChar(selection.selected(entryKey.entry) ? '+' : ' ');
+  }
+}
+
+void showEntryCount(Terminal& terminal, int entry, int count) {
+  for (const EntryKey& entryKey : kEntryKeys) {
+    if (entryKey.entry != entry) continue;
+    terminal.setPosition(entryKey.markRow, entryKey.markColumn - kCountOffset);
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d", count);
+    terminal.write(text);
+    return;
   }
 }
 

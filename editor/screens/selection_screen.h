@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "editor/screens/category_selection.h"
+#include "editor/core/category_selection.h"
 #include "editor/screens/terminal.h"
 
 namespace keldrin {
@@ -17,6 +17,9 @@ void drawSelectionScreen(Terminal& terminal, std::string_view sourceName, std::s
                          bool deleteOperation, const CategorySelection& selection);
 // Every entry's mark: '+' when selected, a blank when not.
 void showSelection(Terminal& terminal, const CategorySelection& selection, bool deleteOperation);
+// The count of a pass's records of an entry (a section or an object type),
+// at least three columns wide, on the entry's row left of its mark.
+void showEntryCount(Terminal& terminal, int entry, int count);
 // The key loop: toggles entries until <ENTER>, then returns true. On <ESC>
 // or at the end of input (an interrupt included) it clears the screen and
 // returns false, and the caller abandons the run.

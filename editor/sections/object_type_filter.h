@@ -1,16 +1,17 @@
-// Object types A to X of the Objects section: the filter by the selection
-// and the counts shown on the selection screen while a pass runs. Both work
-// on the Objects record in the record buffer.
+// Object types A to X of the Objects section: the filter by the selection.
 #pragma once
 
-#include "editor/control/run_state.h"
+#include <optional>
+
+#include "editor/core/category_selection.h"
+#include "scenery/layout.h"
 
 namespace keldrin {
 
+// The object type of an Objects record, 0 for A; none for a kind without.
+std::optional<int> objectTypeOf(scenery::Bytes record);
 // Whether the record's object type is selected; a record without an object
 // type is never held back.
-bool objectTypeSelected(const Run& run);
-// Counts the record under its type and shows the count.
-void countObjectType(Run& run);
+bool objectTypeSelected(const CategorySelection& selection, scenery::Bytes record);
 
 }  // namespace keldrin

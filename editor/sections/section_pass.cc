@@ -1,48 +1,43 @@
 #include "editor/sections/section_pass.h"
 
-#include <cstdio>
+#include <array>
+#include <memory>
 
-#include "editor/control/streams.h"
-#include "editor/location/marker_scan.h"
-#include "editor/location/region.h"
-#include "editor/screens/screen_frame.h"
 #include "editor/sections/cut_file.h"
 #include "editor/sections/map_report.h"
 #include "editor/sections/object_type_filter.h"
+#include "editor/sections/record_location.h"
 
 namespace keldrin {
 
 using scenery::SectionKind;
 
-// Entries follow the file order of the sections; progress rows follow the
-// screen's own numbering of them.
+// Entries follow the file order of the sections.
 const SectionParameters kSectionParameters[scenery::kSectionCount] = {
-    {SectionKind::Navaids, 0, 16, "Processing Navaids"},
-    {SectionKind::Polygons, 1, 14, "Processing Polygons"},
-    {SectionKind::Rivers, 2, 10, "Processing Rivers"},
-    {SectionKind::Roads, 3, 9, "Processing Roads"},
-    {SectionKind::Lines, 4, 13, "Processing Lines"},
-    {SectionKind::Runways, 5, 15, "Processing Runways"},
-    {SectionKind::Mountains, 6, 12, "Processing Mountains"},
-    {SectionKind::TimingGates, 7, 17, "Processing Timing Gates"},
-    {SectionKind::Objects, 8, 11, "Processing Objects"},
+    {SectionKind::Navaids, 0, "Processing Navaids"},
+    {SectionKind::Polygons, 1, "Processing Polygons"},
+    {SectionKind::Rivers, 2, "Processing Rivers"},
+    {SectionKind::Roads, 3, "Processing Roads"},
+    {SectionKind::Lines, 4, "Processing Lines"},
+    {SectionKind::Runways, 5, "Processing Runways"},
+    {SectionKind::Mountains, 6, "Processing Mountains"},
+    {SectionKind::TimingGates, 7, "Processing Timing Gates"},
+    {SectionKind::Objects, 8, "Processing Objects"},
 };
 
 namespace {
+
+// The largest number of records one section can hold: a file of 65535
+// bytes less its header, description and end bytes, in 7-byte records.
+constexpr std::size_t kMaxSectionRecords =
+    (scenery::kMaxFileSize - scenery::kStandardNavaidsOffset - scenery::kSectionCount) /
+    scenery::kRecordHeadSize;
 
 // The old and new record numbers of one section.
 struct Numbering {
   int oldNumber = 0;
   int newNumber = 0;
 };
-
-void showProgress(Run& run, const SectionParameters& section) {
-  run.screen.setPosition(section.progressRow, 1);
-  char count[8];
-  std::snprintf(count, sizeof count, "%3d",
-                ++run.sectionCounts[static_cast<std::size_t>(section.kind)]);
-  run.screen.write(count);
-}
 
 // SEE objects are never moved, copied or cut; Delete removes them only when
 // SEE Objects is selected.
@@ -51,88 +46,6 @@ bool isSeeObject(SectionKind kind, scenery::Bytes record) {
   if (kind == SectionKind::TimingGates)
     return scenery::recordLength(record) != scenery::kTimingGateLength;
   return false;
-}
-
-void noteReorder(Run& run, int oldNumber, bool moved) {
-  // Every record goes to the destination or the CUT file, each at most
-  // 65535 bytes, so the old numbers stay within the table.
-  if (static_cast<std::size_t>(oldNumber) < run.reorderFlags.size())
-    run.reorderFlags[static_cast<std::size_t>(oldNumber)] = moved;
-}
-
-void keep(Run& run, Numbering& numbers) {
-  writeRecord(run);
-  if (!run.mapOpen) return;
-  ++numbers.oldNumber;
-  if (run.reorder) return noteReorder(run, numbers.oldNumber, false);
-  writeMapLine(run, numbers.oldNumber, ++numbers.newNumber);
-}
-
-void removeFromSection(Run& run, Numbering& numbers) {
-  if (!run.mapOpen) return;
-  ++numbers.oldNumber;
-  if (run.reorder) return noteReorder(run, numbers.oldNumber, true);
-  writeMapLine(run, numbers.oldNumber, 0);
-}
-
-// A record of the group, by the operation.
-void handleGroupRecord(Run& run, const SectionParameters& section, Numbering& numbers) {
-  bool see = isSeeObject(section.kind, run.record.bytes());
-  switch (run.operation) {
-    case OperationCode::Move:
-    case OperationCode::MoveAll:
-      if (see) return keep(run, numbers);
-      moveRecord(run, section.kind);
-      return writeRecord(run);
-    case OperationCode::Delete:
-      if (see && !run.selection.selected(kSeeObjectsEntry)) return keep(run, numbers);
-      return removeFromSection(run, numbers);
-    case OperationCode::Copy:
-      if (see) return keep(run, numbers);
-      // The CUT file receives the record as read, before the destination's
-      // rule for VORs changes it.
-      writeCutRecord(run);
-      return writeRecord(run);
-    case OperationCode::Cut:
-      if (see) return keep(run, numbers);
-      writeCutRecord(run);
-      return removeFromSection(run, numbers);
-    default:
-      return keep(run, numbers);
-  }
-}
-
-void handleSourceRecord(Run& run, const SectionParameters& section, Numbering& numbers) {
-  showProgress(run, section);
-  bool objects = section.kind == SectionKind::Objects;
-  if (objects) {
-    countObjectType(run);
-    if (isMarkerRecord(run)) {
-      if (run.saveMarkers) writeRecord(run);
-      return;
-    }
-  }
-  bool selected =
-      run.selection.selected(section.selectionEntry) && (!objects || objectTypeSelected(run));
-  if (!selected) return keep(run, numbers);
-  scenery::Location location = scenery::recordLocation(section.kind, run.record.bytes());
-  if (!insideGroup(run, location.u, location.v)) return keep(run, numbers);
-  handleGroupRecord(run, section, numbers);
-}
-
-// The CUT file's records of the section, before the source's.
-void pasteSection(Run& run, const SectionParameters& section, Numbering& numbers) {
-  run.cutReader.seek(run.cutHeader.sectionOffset(section.kind));
-  bool objects = section.kind == SectionKind::Objects;
-  while (readCutRecord(run)) {
-    showProgress(run, section);
-    if (objects) {
-      countObjectType(run);
-      if (!objectTypeSelected(run)) continue;
-    }
-    pasteLocation(run, section.kind);
-    if (run.mapOpen) writeMapLine(run, 0, ++numbers.newNumber);
-  }
 }
 
 // The offset at which the next section starts: the entry of the section
@@ -144,30 +57,159 @@ void storeNextOffset(scenery::SceneryHeader& header, SectionKind kind, std::uint
     header.setSectionOffset(static_cast<SectionKind>(static_cast<int>(kind) + 1), position);
 }
 
+class SectionPass {
+ public:
+  SectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress)
+      : plan_(plan), pass_(pass), progress_(progress), outputs_(pass.outputs) {}
+
+  void run() {
+    for (const SectionParameters& section : kSectionParameters) {
+      processSection(section);
+      storeNextOffset(pass_.workingHeader, section.kind, outputs_.destination().position());
+      if (plan_.isCopyOrCut())
+        storeNextOffset(pass_.cutHeader, section.kind, outputs_.cut().position());
+    }
+  }
+
+ private:
+  scenery::MutableBytes record() { return pass_.record.bytes(); }
+
+  // The record in the buffer to the destination; in the Navaids section a
+  // VOR's u is stored in whole units first.
+  void write(SectionKind kind) {
+    scenery::MutableBytes bytes = record();
+    if (kind == SectionKind::Navaids && scenery::navaidKind(bytes) == scenery::kNavaidVor) {
+      const auto& navaids = scenery::sectionLayout(SectionKind::Navaids);
+      scenery::putLe32(bytes, navaids.uAt,
+                       scenery::wholeUnits(scenery::getLe32(bytes, navaids.uAt)));
+    }
+    outputs_.destination().writeRecord();
+  }
+
+  void noteReorder(int oldNumber, bool moved) {
+    // Every record goes to the destination or the CUT file, each at most
+    // 65535 bytes, so the old numbers stay within the table.
+    if (static_cast<std::size_t>(oldNumber) < reorderFlags_.size())
+      reorderFlags_[static_cast<std::size_t>(oldNumber)] = moved;
+  }
+
+  void keep(SectionKind kind, Numbering& numbers) {
+    write(kind);
+    if (!outputs_.hasMap()) return;
+    ++numbers.oldNumber;
+    if (plan_.reorder) return noteReorder(numbers.oldNumber, false);
+    writeMapLine(outputs_, numbers.oldNumber, ++numbers.newNumber);
+  }
+
+  void removeFromSection(Numbering& numbers) {
+    if (!outputs_.hasMap()) return;
+    ++numbers.oldNumber;
+    if (plan_.reorder) return noteReorder(numbers.oldNumber, true);
+    writeMapLine(outputs_, numbers.oldNumber, 0);
+  }
+
+  // A record of the group, by the operation.
+  void handleGroupRecord(SectionKind kind, Numbering& numbers) {
+    bool see = isSeeObject(kind, record());
+    switch (plan_.operation) {
+      case OperationCode::Move:
+      case OperationCode::MoveAll:
+        if (see) return keep(kind, numbers);
+        moveRecord(record(), kind, pass_.group);
+        return write(kind);
+      case OperationCode::Delete:
+        if (see && !plan_.selection.selected(kSeeObjectsEntry)) return keep(kind, numbers);
+        return removeFromSection(numbers);
+      case OperationCode::Copy:
+        if (see) return keep(kind, numbers);
+        // The CUT file receives the record as read, before the destination's
+        // rule for VORs changes it.
+        outputs_.cut().writeRecord();
+        return write(kind);
+      case OperationCode::Cut:
+        if (see) return keep(kind, numbers);
+        outputs_.cut().writeRecord();
+        return removeFromSection(numbers);
+      default:
+        return keep(kind, numbers);
+    }
+  }
+
+  void countRecord(const SectionParameters& section) {
+    progress_.recordRead(section.selectionEntry);
+    if (section.kind != SectionKind::Objects) return;
+    if (std::optional<int> type = objectTypeOf(record())) progress_.objectTypeRead(*type);
+  }
+
+  void handleSourceRecord(const SectionParameters& section, Numbering& numbers) {
+    countRecord(section);
+    bool objects = section.kind == SectionKind::Objects;
+    if (objects && pass_.markers.holds(record())) {
+      if (plan_.saveMarkers) write(section.kind);
+      return;
+    }
+    bool selected = plan_.selection.selected(section.selectionEntry) &&
+                    (!objects || objectTypeSelected(plan_.selection, record()));
+    if (!selected) return keep(section.kind, numbers);
+    if (!pass_.group.contains(scenery::recordLocation(section.kind, record())))
+      return keep(section.kind, numbers);
+    handleGroupRecord(section.kind, numbers);
+  }
+
+  // The CUT file's records of the section, before the source's.
+  void pasteSection(const SectionParameters& section, Numbering& numbers) {
+    pass_.inputs.seekCut(pass_.cutHeader.sectionOffset(section.kind));
+    bool objects = section.kind == SectionKind::Objects;
+    while (pass_.inputs.readCutRecord()) {
+      countRecord(section);
+      if (objects && !objectTypeSelected(plan_.selection, record())) continue;
+      // A Reorder's records go back where they were.
+      if (!plan_.reorder)
+        pasteRecord(record(), section.kind, pass_.cutHeader.centre(),
+                    pass_.markers.keyPoint1.location());
+      write(section.kind);
+      if (outputs_.hasMap()) writeMapLine(outputs_, 0, ++numbers.newNumber);
+    }
+  }
+
+  void processSection(const SectionParameters& section) {
+    pass_.inputs.seekSource(pass_.sourceHeader.sectionOffset(section.kind));
+    progress_.sectionStarted(section.message);
+    if (outputs_.hasMap()) writeMapSectionHead(outputs_, section.kind);
+    Numbering numbers;
+    if (plan_.operation == OperationCode::Paste && plan_.selection.selected(section.selectionEntry))
+      pasteSection(section, numbers);
+    while (pass_.inputs.readSourceRecord()) handleSourceRecord(section, numbers);
+    outputs_.destination().writeEndByte();
+    if (plan_.isCopyOrCut()) outputs_.cut().writeEndByte();
+    if (plan_.reorder && outputs_.hasMap())
+      writeReorderMap(outputs_, reorderFlags_, numbers.oldNumber);
+  }
+
+  const RunPlan& plan_;
+  Pass& pass_;
+  PassProgress& progress_;
+  PassOutputs& outputs_;
+  // Indexed by old record number from 1: whether a Reorder moves the record.
+  std::array<std::uint8_t, kMaxSectionRecords + 1> reorderFlags_{};
+};
+
 }  // namespace
 
-void processSection(Run& run, const SectionParameters& section) {
-  bool navaids = section.kind == SectionKind::Navaids;
-  if (navaids) run.navaidsPass = true;
-  run.source.seek(run.sourceHeader.sectionOffset(section.kind));
-  showMessage(run.screen, section.message);
-  if (run.mapOpen) writeMapSectionHead(run, section.kind);
-  Numbering numbers;
-  if (run.operation == OperationCode::Paste && run.selection.selected(section.selectionEntry))
-    pasteSection(run, section, numbers);
-  while (readRecord(run)) handleSourceRecord(run, section, numbers);
-  writeEndByte(run);
-  if (run.isCopyOrCut()) writeCutEndByte(run);
-  if (run.reorder && run.mapOpen) writeReorderMap(run, numbers.oldNumber);
-  if (navaids) run.navaidsPass = false;
+void writeHeads(const RunPlan& plan, Pass& pass) {
+  // The placeholder headers: the final ones replace them when the pass ends.
+  pass.outputs.writeDestinationHeader(pass.sourceHeader);
+  if (plan.isCopyOrCut()) pass.outputs.writeCutHeader(pass.cutHeader);
+  pass.inputs.readDescription(pass.sourceHeader.descriptionOffset());
+  pass.outputs.destination().writeDescription(pass.record.bytes());
+  if (plan.isCopyOrCut())
+    pass.outputs.cut().writeDescription(scenery::Bytes(
+        reinterpret_cast<const std::uint8_t*>(kCutDescription), sizeof kCutDescription));
 }
 
-void runSectionPass(Run& run) {
-  for (const SectionParameters& section : kSectionParameters) {
-    processSection(run, section);
-    storeNextOffset(run.workingHeader, section.kind, run.destination.position());
-    if (run.isCopyOrCut()) storeNextOffset(run.cutHeader, section.kind, cutPosition(run));
-  }
+void runSectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress) {
+  auto sectionPass = std::make_unique<SectionPass>(plan, pass, progress);
+  sectionPass->run();
 }
 
 }  // namespace keldrin

@@ -5,7 +5,8 @@
 // section offset stored in the headers.
 #pragma once
 
-#include "editor/control/run_state.h"
+#include "editor/core/pass.h"
+#include "editor/core/plan.h"
 #include "scenery/layout.h"
 
 namespace keldrin {
@@ -14,15 +15,16 @@ namespace keldrin {
 struct SectionParameters {
   scenery::SectionKind kind;
   int selectionEntry;   // its entry in the CategorySelection
-  int progressRow;      // the row of its line on the selection screen
   const char* message;  // shown while it is processed
 };
 
 extern const SectionParameters kSectionParameters[scenery::kSectionCount];
 
+// The outputs' placeholder headers and descriptions: the destination's
+// description is the source's, read into the record buffer.
+void writeHeads(const RunPlan& plan, Pass& pass);
 // All nine sections in file order; the new offsets go into the
 // workingHeader and, under Copy and Cut, the cutHeader.
-void runSectionPass(Run& run);
-void processSection(Run& run, const SectionParameters& section);
+void runSectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress);
 
 }  // namespace keldrin

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "editor/control/working_files.h"
+#include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/editor_harness.h"
@@ -27,13 +29,13 @@ struct MenuBench {
   // The status the run ended with, or -1 when chooseOption returned.
   int choose() {
     ScopedWorkingDirectory inDir(editor.dir().path());
-    run = std::make_unique<keldrin::Run>(terminal);
+    run = std::make_unique<keldrin::RunContext>(terminal);
     keldrin::drawMenuScreen(terminal);
     try {
       keldrin::openWorkingFiles(*run, "TOWN");
       keldrin::chooseOption(*run);
-    } catch (const keldrin::RunEnded& ended) {
-      return ended.status;
+    } catch (const keldrin::RunFailure& failure) {
+      return failure.status();
     }
     return -1;
   }
@@ -44,7 +46,7 @@ struct MenuBench {
 
   EditorHarness editor;
   keldrin::MemoryTerminal terminal;
-  std::unique_ptr<keldrin::Run> run;
+  std::unique_ptr<keldrin::RunContext> run;
 };
 
 TEST(OptionMenu, KeysChooseTheOperationAndEchoAtTheirField) {
@@ -66,8 +68,8 @@ TEST(OptionMenu, KeysChooseTheOperationAndEchoAtTheirField) {
     SCOPED_TRACE(c.name);
     MenuBench bench(c.keys);
     ASSERT_EQ(bench.choose(), -1) << bench.terminal.screenText();
-    EXPECT_EQ(bench.run->operation, c.operation);
-    EXPECT_FALSE(bench.run->reorder);
+    EXPECT_EQ(bench.run->plan.operation, c.operation);
+    EXPECT_FALSE(bench.run->plan.reorder);
     EXPECT_EQ(bench.text(18, 5, 17), std::string("Choose Option: ") + c.echo + " ");
     EXPECT_EQ(bench.terminal.row(23), std::string(80, '-'));
     EXPECT_EQ(bench.terminal.row(24).substr(0, 37), "Select option or press <ESC> to exit ");
@@ -107,12 +109,12 @@ TEST(OptionMenu, CutFileNameIsAtMostEightTypedCharactersAndCut) {
     SCOPED_TRACE(c.keys);
     MenuBench bench(c.keys);
     ASSERT_EQ(bench.choose(), -1) << bench.terminal.screenText();
-    EXPECT_EQ(bench.run->operation, c.operation);
-    EXPECT_EQ(bench.run->names.cut, c.cut);
+    EXPECT_EQ(bench.run->plan.operation, c.operation);
+    EXPECT_EQ(bench.run->plan.names.cut, c.cut);
     EXPECT_EQ(bench.terminal.row(24).substr(0, 20), "Name of .CUT file:  ");
     EXPECT_EQ(bench.text(5, 51, 10), "Cut File: ");
     EXPECT_EQ(bench.text(5, 61, 20), std::string(c.cut) + std::string(20 - strlen(c.cut), ' '));
-    EXPECT_TRUE(bench.editor.exists(c.cut));
+    EXPECT_TRUE(bench.run->pass->outputs.hasCut());
   }
 }
 
@@ -120,17 +122,22 @@ TEST(OptionMenu, PasteReadsAnExistingCutFile) {
   MenuBench bench("PGROUP\r");
   bench.editor.put("GROUP.CUT", markedTown());
   ASSERT_EQ(bench.choose(), -1) << bench.terminal.screenText();
-  EXPECT_EQ(bench.run->operation, OperationCode::Paste);
-  EXPECT_TRUE(bench.run->cutInputFile.isOpen());
+  EXPECT_EQ(bench.run->plan.operation, OperationCode::Paste);
+  EXPECT_FALSE(bench.run->pass->outputs.hasCut());
+  // The CUT file is open for reading: its header reads.
+  SceneryHeader header;
+  bench.run->pass->inputs.readCutHeader(header);
+  ByteVector cut = markedTown();
+  EXPECT_TRUE(std::equal(header.bytes.begin(), header.bytes.end(), cut.begin()));
   EXPECT_EQ(bench.editor.get("GROUP.CUT"), markedTown());
 }
 
 TEST(OptionMenu, ReorderCutsToTheTemporaryFileWithoutAPrompt) {
   MenuBench bench("r");
   ASSERT_EQ(bench.choose(), -1) << bench.terminal.screenText();
-  EXPECT_EQ(bench.run->operation, OperationCode::Cut);
-  EXPECT_TRUE(bench.run->reorder);
-  EXPECT_EQ(bench.run->names.cut, "KELDRIN.$$$");
+  EXPECT_EQ(bench.run->plan.operation, OperationCode::Cut);
+  EXPECT_TRUE(bench.run->plan.reorder);
+  EXPECT_EQ(bench.run->plan.names.cut, "KELDRIN.$$$");
   EXPECT_EQ(bench.terminal.row(24).substr(0, 37), "Select option or press <ESC> to exit ");
   EXPECT_EQ(bench.text(5, 51, 30), std::string(30, ' '));
   EXPECT_TRUE(bench.editor.exists("KELDRIN.$$$"));

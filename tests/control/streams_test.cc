@@ -1,5 +1,3 @@
-#include "editor/control/streams.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "editor/core/pass_outputs.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/editor_harness.h"
 

@@ -113,8 +113,8 @@ TEST(WriteFailure, FileOnAFullDiskAbandonsTheRun) {
   }
 }
 
-// A MAP file that cannot be opened ends the run at once: the destination is
-// deleted, and a CUT file being written stays, empty.
+// A MAP file that cannot be opened ends the run at once with nothing left:
+// the destination and a CUT file being written are removed.
 TEST(WriteFailure, MapFileThatCannotBeOpenedEndsTheRun) {
   for (char key : std::string("DTPR")) {
     const Operation& op = operation(key);
@@ -125,12 +125,7 @@ TEST(WriteFailure, MapFileThatCannotBeOpenedEndsTheRun) {
     ChildOutcome outcome = runKeldrin(dir, op, true);
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_NE(outcome.screen.find("Unable to open MAP file TOWN.MAP : "), std::string::npos);
-    Names left{"TOWN.MAP"};
-    if (key == 'T' || key == 'R') {
-      left.insert(cutFileName(op));
-      EXPECT_TRUE(readFile(dir / cutFileName(op)).empty());
-    }
-    expectUntouched(dir, op, town(), left);
+    expectUntouched(dir, op, town(), {"TOWN.MAP"});
   }
 }
 

@@ -1,4 +1,4 @@
-#include "editor/control/interrupt.h"
+#include "editor/core/interrupt.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "editor/screens/memory_terminal.h"
+#include "editor/core/pass_outputs.h"
+#include "scenery/record_stream.h"
 #include "tests/sections/operation_fixtures.h"
 
 namespace scenery::testing {
@@ -72,16 +71,18 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
       {499, 499, "[499] ---> [499]\n"},
   };
   ScopedTempDir dir;
-  keldrin::MemoryTerminal terminal;
-  auto run = std::make_unique<keldrin::Run>(terminal);
-  run->names.map = (dir / "TOWN.MAP").string();
-  ASSERT_TRUE(run->mapFile.create(run->names.map));
+  RecordBuffer record;
+  keldrin::PassOutputs outputs(record);
+  outputs.createDestination((dir / "TOWN.$$$").string());
+  outputs.createMap((dir / "TOWN.MAP").string());
   std::string expected;
   for (const auto& c : kCases) {
-    keldrin::writeMapLine(*run, c.oldNumber, c.newNumber);
+    keldrin::writeMapLine(outputs, c.oldNumber, c.newNumber);
     expected += c.line;
   }
-  ASSERT_TRUE(run->mapFile.finish());
+  SceneryHeader header;
+  outputs.finish(header, header);
+  outputs.commit({(dir / "TOWN.SC1").string(), {}, {}});
   EXPECT_EQ(readText(dir / "TOWN.MAP"), expected);
 }
 

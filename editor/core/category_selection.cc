@@ -1,4 +1,4 @@
-#include "editor/screens/category_selection.h"
+#include "editor/core/category_selection.h"
 
 namespace keldrin {
 namespace {

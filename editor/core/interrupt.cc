@@ -1,4 +1,4 @@
-#include "editor/control/interrupt.h"
+#include "editor/core/interrupt.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -17,10 +17,6 @@ inline constexpr int kFirstTypeEntry = 10;
 inline constexpr int kEntryCount = 34;
 inline constexpr int kTypeEntryCount = kEntryCount - kFirstTypeEntry;
 
-// The entry of the n-th section of the file, n counted from 1.
-constexpr int sectionEntry(int sectionNumber) {
-  return sectionNumber - 1;
-}
 // The entry of an object type letter, 'A' to 'X'.
 constexpr int typeEntry(char typeLetter) {
   return kFirstTypeEntry + (typeLetter - 'A');

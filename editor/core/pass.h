@@ -1,0 +1,37 @@
+// One pass over the source: the record buffer every read and write goes
+// through, the three header copies, the group, and the pass's files. A
+// Reorder makes two passes, each with a Pass of its own.
+#pragma once
+
+#include "editor/core/group.h"
+#include "editor/core/pass_inputs.h"
+#include "editor/core/pass_outputs.h"
+#include "scenery/layout.h"
+#include "scenery/record_stream.h"
+
+namespace keldrin {
+
+struct Pass {
+  scenery::RecordBuffer record;
+  scenery::SceneryHeader sourceHeader;   // as read; its offsets lead the reads
+  scenery::SceneryHeader workingHeader;  // the new file's, offsets set as sections are written
+  scenery::SceneryHeader cutHeader;      // read under Paste, written under Copy and Cut
+  MarkerSet markers;
+  Group group;
+  PassInputs inputs{record};
+  PassOutputs outputs{record};
+};
+
+// What a pass shows while it runs: each section's message, and the count of
+// the records read of each section and each object type.
+class PassProgress {
+ public:
+  virtual ~PassProgress() = default;
+  virtual void sectionStarted(const char* message) = 0;
+  // `entry` is the section's entry in the CategorySelection.
+  virtual void recordRead(int entry) = 0;
+  // `type` counts from 0 for type A.
+  virtual void objectTypeRead(int type) = 0;
+};
+
+}  // namespace keldrin

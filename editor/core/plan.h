@@ -1,0 +1,38 @@
+// The run's plan: the operation, its flags, the selection and the file
+// names, set by the questions of the option menu and the selection screen.
+// The layers below control read it and never change it.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/core/category_selection.h"
+#include "editor/core/file_names.h"
+
+namespace keldrin {
+
+enum class OperationCode : std::int16_t {
+  None = 0,  // only while the option menu waits for a key
+  Move = 1,
+  Delete = 2,
+  Copy = 3,
+  Cut = 4,      // also the first pass of a Reorder
+  Paste = 5,    // also the second pass of a Reorder
+  Reorder = 6,  // only inside the option menu, which turns it into Cut
+  MoveAll = 7,
+};
+
+struct RunPlan {
+  // The operation of the pass under way: a Reorder's passes are a Cut, then
+  // a Paste.
+  OperationCode operation = OperationCode::None;
+  bool reorder = false;
+  bool saveMarkers = false;
+  CategorySelection selection;
+  FileNames names;
+
+  bool isCopyOrCut() const {
+    return operation == OperationCode::Copy || operation == OperationCode::Cut;
+  }
+};
+
+}  // namespace keldrin

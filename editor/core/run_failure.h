@@ -1,0 +1,53 @@
+// How a run ends before "All done": one value, thrown where the failure is
+// found and caught once, by the run's entry point, which shows it and returns
+// its status. The outputs the run created are removed on the way by the
+// object that holds them (pass_outputs.h); nothing else decides what to
+// delete.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace keldrin {
+
+class RunFailure {
+ public:
+  enum class Form {
+    Abandoned,   // <ESC>, the end of the input, an interrupt: the screen cleared
+    Notice,      // the text on the message line from column 1
+    Message,     // the text on the message line from column 2
+    WithReason,  // as Message, then the system's text for the error number
+  };
+
+  static RunFailure abandoned() { return RunFailure(Form::Abandoned, {}, 0); }
+  static RunFailure notice(std::string text) {
+    return RunFailure(Form::Notice, std::move(text), 0);
+  }
+  static RunFailure message(std::string text) {
+    return RunFailure(Form::Message, std::move(text), 0);
+  }
+  // errorNumber 0 stands for a read cut short by the end of a file.
+  static RunFailure withReason(std::string text, int errorNumber) {
+    return RunFailure(Form::WithReason, std::move(text), errorNumber);
+  }
+
+  Form form() const { return form_; }
+  const std::string& text() const { return text_; }
+  int errorNumber() const { return errorNumber_; }
+  int status() const { return status_; }
+
+ private:
+  RunFailure(Form form, std::string text, int errorNumber)
+      : form_(form), text_(std::move(text)), errorNumber_(errorNumber) {}
+
+  Form form_;
+  std::string text_;
+  int errorNumber_;
+  int status_ = 1;
+};
+
+// "Unable to open <what> file <name> : " with the reason: the one form of a
+// failed open, for the source, the destination, the CUT and MAP files.
+RunFailure openFailure(const char* what, const std::string& name, int errorNumber);
+
+}  // namespace keldrin

@@ -1,0 +1,17 @@
+// A record's Location changed in place: its body fields where its layout
+// has them, and always its coarse words, which follow the new Location.
+#pragma once
+
+#include "editor/core/group.h"
+#include "scenery/coordinates.h"
+#include "scenery/layout.h"
+
+namespace keldrin {
+
+// Moves the record by the group's delta.
+void moveRecord(scenery::MutableBytes record, scenery::SectionKind section, const Group& group);
+// Carries a CUT record from the CUT file's reference point to the key point.
+void pasteRecord(scenery::MutableBytes record, scenery::SectionKind section,
+                 scenery::Location reference, scenery::Location keyPoint);
+
+}  // namespace keldrin
