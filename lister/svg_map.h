@@ -1,0 +1,77 @@
+// The map of a scenery as one self-contained SVG picture: every record at
+// its position, a colour per section and a glyph per navaid and object
+// kind, each with a hover title; the scenery centre; the group's rectangle
+// from the boundary markers with the records inside it highlighted; the
+// move from the reference key point to its new place; axis ticks and a
+// scale bar in working coordinates; a title line and a legend.
+//
+// u grows to the right and v upwards. The picture holds no script and
+// refers to nothing outside itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "scenery/coordinates.h"
+#include "scenery/layout.h"
+
+namespace lister {
+
+// What a record is to the group, by the editor's marker rules.
+enum class MapRole : std::uint8_t {
+  Ordinary,
+  BoundaryMarker,  // one of the two markers that span the rectangle
+  KeyPoint,        // the one key point marker of a Copy, Cut or Paste
+  MoveFrom,        // the earlier of two key point markers: the reference point
+  MoveTo,          // the later: where a Move takes the reference point
+};
+
+// One record as the map draws it.
+struct MapRecord {
+  scenery::SectionKind section;
+  std::int16_t number;         // from 1 in its section, as in the listing
+  std::uint16_t kind;          // navaidKind for Navaids, objectKind for Objects, else 0
+  std::uint8_t markerType;     // of a marker beacon
+  bool coarseOnly;             // its position is its coarse words, in whole units
+  scenery::Location location;  // raw; for a coarse-only record coarseToRaw of its words
+  MapRole role = MapRole::Ordinary;
+  bool inGroup = false;  // an ordinary record inside the group's rectangle
+};
+
+// The group's rectangle in working coordinates, edges included.
+struct MapRectangle {
+  double uMin, uMax, vMin, vMax;
+};
+
+// The move a Move would make: the reference point and its new place.
+struct MapMove {
+  scenery::Location from;
+  scenery::Location to;
+};
+
+struct SceneryMap {
+  std::string_view fileName;
+  std::span<const std::uint8_t> description;  // up to its zero byte
+  scenery::Location centre;
+  std::span<const MapRecord> records;
+  std::optional<MapRectangle> group;
+  std::optional<MapMove> move;
+  // A damaged file: how many problems its check found and the first one.
+  int problemCount = 0;
+  std::string_view firstProblem;
+};
+
+// Writes the picture to `out`. Writes are not checked one by one: a failed
+// write leaves the stream's error flag set for the caller to check.
+void writeSvgMap(const SceneryMap& map, std::FILE* out);
+
+// Appends `text` to `out` as XML character data: markup characters as
+// entities, bytes outside printable ASCII as visible \xNN (control bytes are
+// not allowed in XML even as references), and '\' as "\\" so that an
+// escape cannot be mistaken for the text. Returns what was written.
+void writeXmlText(std::FILE* out, std::span<const std::uint8_t> text);
+
+}  // namespace lister
