@@ -1,14 +1,18 @@
 // Fuzz target: the lister reading a whole arbitrary file. The input is the
 // file; it is handed to the lister through an anonymous memory file, named
-// by its descriptor, so no disk is touched. The listing goes to /dev/null.
+// by its descriptor, so no disk is touched. The listing goes to /dev/null;
+// the map (--svg) is drawn into memory and must always be well-formed XML.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lister/scenery_lister.h"
+#include "lister/svg_scenery.h"
+#include "tests/lister/svg_xml_check.h"
 
 namespace {
 
@@ -30,6 +34,22 @@ struct MemoryFile {
   std::FILE* sink = nullptr;
 };
 
+void checkMap(const MemoryFile& file) {
+  char* svg = nullptr;
+  std::size_t svgSize = 0;
+  std::FILE* out = open_memstream(&svg, &svgSize);
+  if (out == nullptr) setupFailed("open_memstream");
+  int status = lister::mapScenery(file.name.c_str(), out, file.sink);
+  if (std::fclose(out) != 0) setupFailed("fclose");
+  std::string error = scenery::testing::xmlWellFormednessError(std::string_view(svg, svgSize));
+  std::free(svg);
+  if (!error.empty()) {
+    std::fprintf(stderr, "the map is not well-formed: %s\n", error.c_str());
+    __builtin_trap();
+  }
+  if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("map status");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size % 2 == 0 ? lister::DescriptionBytes::Exact : lister::DescriptionBytes::EscapeControls;
   int status = lister::listScenery(file.name.c_str(), file.sink, file.sink, description);
   if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("exit status");
+  checkMap(file);
   return 0;
 }

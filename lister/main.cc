@@ -15,6 +15,7 @@
 #include "lister/file_name.h"
 #include "lister/options.h"
 #include "lister/scenery_lister.h"
+#include "lister/svg_scenery.h"
 #include "version.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr char kUsage[] =
     "input.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
+    "      --svg      write a map of the scenery as one SVG picture instead\n"
     "      --version  show the version and exit\n"
     "      --         end the options: every later argument is a FILE\n"
     "\n"
@@ -75,8 +77,9 @@ bool readTypedName(char (&word)[lister::kTypedNameMax + 1]) {
   return std::scanf("%12s", word) == 1;
 }
 
-int listNamed(std::string_view typed) {
+int listNamed(std::string_view typed, lister::Output output) {
   lister::SceneryFileName name(typed);
+  if (output == lister::Output::Svg) return lister::mapScenery(name.c_str(), stdout, stderr);
   lister::DescriptionBytes description = isatty(STDOUT_FILENO)
                                              ? lister::DescriptionBytes::EscapeControls
                                              : lister::DescriptionBytes::Exact;
@@ -91,7 +94,7 @@ int usageError(const std::string& error) {
 // Every file in turn: 1 when any of them failed.
 int handleFiles(const lister::CommandLine& line) {
   int status = lister::kExitSuccess;
-  for (std::string_view file : line.files) status = std::max(status, listNamed(file));
+  for (std::string_view file : line.files) status = std::max(status, listNamed(file, line.output));
   return status;
 }
 

@@ -13,6 +13,7 @@ struct OutputOption {
 constexpr OutputOption kOutputOptions[] = {
     {"--check", Output::Check},
     {"--json", Output::Json},
+    {"--svg", Output::Svg},
 };
 
 std::optional<Output> outputOption(std::string_view argument) {
@@ -66,6 +67,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (chosen) line.output = *chosen;
+  // One picture on standard output holds one file.
+  if (line.output == Output::Svg && line.files.size() > 1)
+    line.usageError = "option '--svg' draws one file, not " + std::to_string(line.files.size());
   return line;
 }
 

@@ -15,6 +15,7 @@ enum class Output {
   Listing,  // the plain listing
   Check,    // --check: the structural problems and the group preview
   Json,     // --json: one JSON document per file
+  Svg,      // --svg: a map of the one file as an SVG picture
 };
 
 struct CommandLine {

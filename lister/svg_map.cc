@@ -300,7 +300,7 @@ void addGroup(Extent& extent, const SceneryMap& map) {
 // Everything: the records, the centre, the group and where a Move puts it.
 Extent mapExtent(const SceneryMap& map) {
   Extent extent;
-  extent.add(working(map.centre));
+  if (map.centre) extent.add(working(*map.centre));
   for (const MapRecord& record : map.records) extent.add(working(record.location));
   addGroup(extent, map);
   return extent;
@@ -423,6 +423,7 @@ struct Counts {
   std::array<std::size_t, scenery::kSectionCount> perSection{};
   std::array<std::size_t, kGlyphCount> perGlyph{};
   std::size_t inGroup = 0;
+  std::size_t boundaryMarkers = 0;
 };
 
 Counts countRecords(const SceneryMap& map) {
@@ -431,6 +432,7 @@ Counts countRecords(const SceneryMap& map) {
     ++counts.perSection[static_cast<std::size_t>(record.section)];
     ++counts.perGlyph[static_cast<std::size_t>(recordGlyph(record))];
     if (record.inGroup) ++counts.inGroup;
+    if (record.role == MapRole::BoundaryMarker) ++counts.boundaryMarkers;
   }
   return counts;
 }
@@ -492,17 +494,19 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
   svg.text(map.description);
   svg.raw("</text>\n");
 
-  Point centre = working(map.centre);
-  svg.put(
-      "<text x=\"%.0f\" y=\"52\" font-size=\"13\" fill=\"#333\">%zu records; centre "
-      "%.4f:%.4f; ",
-      kLeft, map.records.size(), centre.u, centre.v);
+  svg.put("<text x=\"%.0f\" y=\"52\" font-size=\"13\" fill=\"#333\">%zu record%s; ", kLeft,
+          map.records.size(), map.records.size() == 1 ? "" : "s");
+  if (map.centre) {
+    Point centre = working(*map.centre);
+    svg.put("centre %.4f:%.4f; ", centre.u, centre.v);
+  }
   if (map.group) {
     const MapRectangle& g = *map.group;
     svg.put("group u %.4f&#x2013;%.4f, v %.4f&#x2013;%.4f, %zu records inside", g.uMin, g.uMax,
             g.vMin, g.vMax, counts.inGroup);
   } else {
-    svg.raw("no group: the file has not two boundary markers");
+    svg.raw(counts.boundaryMarkers == 0 ? "no group: no boundary markers"
+                                        : "no group: one boundary marker, a group needs two");
   }
   if (map.move) {
     Point from = working(map.move->from), to = working(map.move->to);
@@ -567,8 +571,8 @@ void writeScaleBar(Svg& svg, const Frame& frame, double y) {
       "<path fill=\"none\" stroke=\"#000\" stroke-width=\"2\" d=\"M%.1f %.1fV%.1fH%.1fV%.1f"
       "\"/>\n",
       x, y - 6, y, x + pixels, y - 6);
-  svg.put("<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" fill=\"#000\">%.*f working units</text>\n",
-          x + pixels + 8, y + 1, decimalsFor(length), length);
+  svg.put("<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" fill=\"#000\">%.*f working unit%s</text>\n",
+          x + pixels + 8, y + 1, decimalsFor(length), length, length == 1 ? "" : "s");
 }
 
 // --- Records ---------------------------------------------------------------------
@@ -773,7 +777,8 @@ void writeMarkers(Svg& svg, const SceneryMap& map, const Panel& panel) {
 }
 
 void writeCentre(Svg& svg, const SceneryMap& map, const Panel& panel) {
-  Point c = working(map.centre);
+  if (!map.centre) return;
+  Point c = working(*map.centre);
   double x = panel.frame.x(c.u), y = panel.frame.y(c.v);
   svg.put(
       "<g stroke=\"#000\" stroke-width=\"1.2\" fill=\"none\"><title>Scenery centre at "

@@ -55,7 +55,7 @@ struct MapMove {
 struct SceneryMap {
   std::string_view fileName;
   std::span<const std::uint8_t> description;  // up to its zero byte
-  scenery::Location centre;
+  std::optional<scenery::Location> centre;    // none without a header
   std::span<const MapRecord> records;
   std::optional<MapRectangle> group;
   std::optional<MapMove> move;

@@ -24,12 +24,14 @@ esac
 source tools/packages.sh
 
 # groff checks the manual pages and man opens them once installed; CPack
-# needs dpkg-shlibdeps (dpkg-dev) for the Debian package, lintian checks it.
+# needs dpkg-shlibdeps (dpkg-dev) for the Debian package, lintian checks it;
+# rsvg-convert renders SCNLIST's maps for the tests that look at pixels.
 extra=()
 command -v groff >/dev/null || extra+=(groff-base)
 command -v man >/dev/null || extra+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || extra+=(dpkg-dev)
 command -v lintian >/dev/null || extra+=(lintian)
+command -v rsvg-convert >/dev/null || extra+=(librsvg2-bin)
 ensure_packages test.sh "${extra[@]}"
 jobs=$(nproc)
 cmake -S . -B build -DSCENERY_WERROR=ON

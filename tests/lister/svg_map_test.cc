@@ -1,0 +1,246 @@
+// The map SCNLIST --svg draws: well-formed XML for every file, damaged
+// ones included, with a hover title for every record read; the description
+// escaped; and, rendered by a real SVG renderer, the group's rectangle where
+// its corners are, with background around it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lister/svg_scenery.h"
+#include "tests/lister/svg_png.h"
+#include "tests/lister/svg_xml_check.h"
+#include "tests/support/scenery_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace scenery::testing {
+namespace {
+
+struct Drawn {
+  int status = -1;
+  std::string svg;
+  std::string err;
+};
+
+std::string streamText(std::FILE* stream) {
+  std::string text;
+  std::rewind(stream);
+  char block[4096];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, stream)) > 0) text.append(block, got);
+  std::fclose(stream);
+  return text;
+}
+
+// Draws the file's map in this process, as SCNLIST --svg does.
+Drawn draw(const ScopedTempDir& dir, const ByteVector& file) {
+  std::string path = (dir / "MAP.SC1").string();
+  writeFile(path, file);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Drawn drawn;
+  drawn.status = lister::mapScenery(path.c_str(), out, err);
+  drawn.svg = streamText(out);
+  drawn.err = streamText(err);
+  return drawn;
+}
+
+Location at(double u, double v) {
+  return {workingToRaw(u), workingToRaw(v)};
+}
+
+// How many records each section holds, as the builder laid them out.
+std::vector<std::size_t> recordCounts(const ByteVector& file) {
+  std::vector<std::size_t> counts;
+  for (const SectionLayout& layout : kSections)
+    counts.push_back(recordOffsets(file, layout.kind).size());
+  return counts;
+}
+
+// Every record has its hover title, and no record more is drawn.
+void expectTitlePerRecord(const std::string& svg, const std::vector<std::size_t>& counts) {
+  for (const SectionLayout& layout : kSections) {
+    std::size_t count = counts[static_cast<std::size_t>(layout.kind)];
+    for (std::size_t number = 1; number <= count + 1; ++number) {
+      std::string title = "<title>" + std::string(layout.name) + " " + std::to_string(number);
+      bool found = svg.find(title + ":") != std::string::npos ||
+                   svg.find(title + " at") != std::string::npos;
+      EXPECT_EQ(found, number <= count) << title;
+    }
+  }
+}
+
+ByteVector demoScenery() {
+  return readFile(DEMO_SCENERY_PATH);
+}
+
+SceneryBuilder town() {
+  SceneryBuilder builder;
+  builder.description("Town").centre(at(16405, 16405));
+  builder.add(SectionKind::Navaids, {navaid(kNavaidNdb, at(16300, 16300)),
+                                     navaid(kNavaidMarkerBeacon, at(16404, 16402), kMarkerOuter)});
+  builder.add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(16500, 16500)));
+  builder.add(SectionKind::TimingGates,
+              {timingGate(at(16403, 16407)), timingSeeObject(at(16406, 16401))});
+  builder.add(SectionKind::Objects, {object(0x20, at(16400, 16400)), object(2, at(16402, 16403)),
+                                     object(40, at(16408, 16409)), object(0x21, at(16410, 16410))});
+  return builder;
+}
+
+TEST(SvgMap, IsWellFormedWithATitleForEveryRecord) {
+  ByteVector awkward(kDescriptionSize, 0);
+  std::string bytes = "<&>\"'\\]]>\x01\x1B\x7F\xE9\xFF";
+  std::copy(bytes.begin(), bytes.end(), awkward.begin());
+  static const struct {
+    const char* name;
+    ByteVector file;
+  } kCases[] = {
+      {"the demo scenery", demoScenery()},
+      {"a file without records", SceneryBuilder().build()},
+      {"records without markers",
+       SceneryBuilder()
+           .add(SectionKind::Polygons, plainRecord(SectionKind::Polygons, at(16384, 16384)))
+           .add(SectionKind::Objects, object(2, at(16390, 16380)))
+           .build()},
+      {"one boundary marker and one key point",
+       SceneryBuilder()
+           .add(SectionKind::Objects,
+                {object(0x21, at(16384, 16384)), object(0x22, at(16385, 16384))})
+           .build()},
+      {"both boundary markers at one place",
+       SceneryBuilder()
+           .add(SectionKind::Objects, {object(0x20, at(16384, 16384)), object(2, at(16384, 16384)),
+                                       object(0x21, at(16384, 16384))})
+           .build()},
+      {"a group across the wrap of u",
+       SceneryBuilder()
+           .add(SectionKind::Objects, {object(0x20, at(0.5, 100)), object(0x21, at(65535.5, 200)),
+                                       object(0x22, at(10, 150)), object(0x23, at(65000, 150))})
+           .build()},
+      {"a group with a Move", town()
+                                  .add(SectionKind::Objects, {object(0x22, at(16401, 16401)),
+                                                              object(0x23, at(16450, 16420))})
+                                  .build()},
+      {"a description of awkward bytes", SceneryBuilder().descriptionBytes(awkward).build()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    Drawn drawn = draw(dir, c.file);
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(xmlWellFormednessError(drawn.svg), "");
+    expectTitlePerRecord(drawn.svg, recordCounts(c.file));
+    EXPECT_EQ(drawn.svg.find("<script"), std::string::npos);
+    EXPECT_EQ(drawn.svg.find("href=\"http"), std::string::npos);
+  }
+}
+
+TEST(SvgMap, EscapesTheDescriptionVisibly) {
+  ByteVector description(kDescriptionSize, 0);
+  std::string bytes = "A<b&c>\"\\\x01\x1B\x7F\xE9";
+  std::copy(bytes.begin(), bytes.end(), description.begin());
+  ScopedTempDir dir;
+  Drawn drawn = draw(dir, SceneryBuilder().descriptionBytes(description).build());
+  EXPECT_NE(drawn.svg.find("&#x2014; A&lt;b&amp;c&gt;&quot;\\\\\\x01\\x1B\\x7F\\xE9</text>"),
+            std::string::npos)
+      << drawn.svg.substr(0, 4000);
+}
+
+TEST(SvgMap, DrawsWhatADamagedFileHolds) {
+  ByteVector demo = demoScenery();
+  std::vector<ByteVector> damaged;
+  for (std::size_t length = 0; length < demo.size(); ++length)
+    damaged.push_back(truncatedAt(demo, length));
+  ByteVector badLength = demo;
+  setLe16At(badLength, recordOffsets(demo, SectionKind::Rivers)[0] + kLengthAt, 3);
+  damaged.push_back(badLength);
+  ByteVector offsetPastEnd = demo;
+  setLe16At(offsetPastEnd, sectionLayout(SectionKind::Roads).entryAt, 0xFFFF);
+  damaged.push_back(offsetPastEnd);
+  ByteVector descriptionPastEnd = demo;
+  setLe16At(descriptionPastEnd, kDescriptionOffsetAt, 0xFFF0);
+  damaged.push_back(descriptionPastEnd);
+
+  ScopedTempDir dir;
+  for (const ByteVector& file : damaged) {
+    SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes");
+    Drawn drawn = draw(dir, file);
+    if (file != descriptionPastEnd) {
+      EXPECT_EQ(drawn.status, 1);
+      EXPECT_NE(drawn.svg.find("Damaged file: "), std::string::npos);
+      EXPECT_NE(drawn.err, "");
+    }
+    ASSERT_EQ(xmlWellFormednessError(drawn.svg), "");
+  }
+}
+
+// --- Rendered --------------------------------------------------------------
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The number in attribute `name` of the element with id `id`.
+double attributeOf(const std::string& svg, const std::string& id, const std::string& name) {
+  std::size_t element = svg.find("id=\"" + id + "\"");
+  if (element == std::string::npos) throw std::runtime_error("no element " + id);
+  std::size_t value = svg.find(" " + name + "=\"", element);
+  return std::stod(svg.substr(value + name.size() + 3));
+}
+
+bool isGroupColour(Rgba p) {
+  return p.r > 180 && p.g < 90 && p.b < 90;
+}
+
+bool isBackground(Rgba p) {
+  return p.r >= 0xE0 && p.g >= 0xE0 && p.b >= 0xE0;
+}
+
+// Some pixel within two of (x, y) is of the group's colour.
+bool groupColourNear(const PngImage& image, double x, double y) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (isGroupColour(
+              image.at(static_cast<std::uint32_t>(x + dx), static_cast<std::uint32_t>(y + dy))))
+        return true;
+  return false;
+}
+
+TEST(SvgMap, RenderedRectangleLiesOnTheGroupsCorners) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is not installed (tools/test.sh installs it)";
+  ScopedTempDir dir;
+  writeFile(dir / "TOWN.SC1", town().build());
+  std::string svgPath = (dir / "town.svg").string(), pngPath = (dir / "town.png").string();
+  std::string command = "cd " + shellQuoted(dir.path().string()) + " && " +
+                        shellQuoted(SCNLIST_PATH) + " --svg TOWN >town.svg && rsvg-convert " +
+                        "town.svg -o town.png";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string svg = readText(svgPath);
+  std::string error;
+  std::optional<PngImage> image = readPng(pngPath, error);
+  ASSERT_TRUE(image) << error;
+
+  // On the map, and in the detail the map adds for a group drawn small.
+  for (const char* id : {"group", "detail-group"}) {
+    SCOPED_TRACE(id);
+    double left = attributeOf(svg, id, "x"), top = attributeOf(svg, id, "y");
+    double right = left + attributeOf(svg, id, "width");
+    double bottom = top + attributeOf(svg, id, "height");
+    for (double x : {left, right})
+      for (double y : {top, bottom}) {
+        SCOPED_TRACE("corner " + std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(groupColourNear(*image, x, y));
+        double outX = x == left ? x - 16 : x + 16, outY = y == top ? y - 16 : y + 16;
+        EXPECT_TRUE(isBackground(
+            image->at(static_cast<std::uint32_t>(outX), static_cast<std::uint32_t>(outY))));
+      }
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing
