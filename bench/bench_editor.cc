@@ -32,12 +32,13 @@ namespace fs = std::filesystem;
 using bench::ByteVector;
 
 constexpr const char* kUsage =
-    "Usage: bench_editor [--rounds N] [--dir DIRECTORY] [--save DIRECTORY]\n"
+    "Usage: bench_editor [--rounds N] [--dir DIRECTORY] [--only TEXT] [--save DIRECTORY]\n"
     "Times scripted KELDRIN runs of every operation against a floor program\n"
     "that does only their I/O, and SCNLIST against cat of its listing, in\n"
     "N interleaved rounds (default 101) in fresh folders under DIRECTORY\n"
     "(default /dev/shm, a memory file system, where the programs' own work\n"
-    "shows). --save writes each case's input files, the files one editor run\n"
+    "shows). --only keeps the cases whose name holds TEXT (\"Paste\",\n"
+    "\"64 KB\", \"SCNLIST\"). --save writes each case's input files, the files one editor run\n"
     "leaves and its screen bytes to DIRECTORY/<case>/, to compare builds.\n";
 
 // One editor operation as the benchmark runs it.
@@ -352,6 +353,7 @@ struct Options {
   int rounds = 101;
   fs::path dir = "/dev/shm";
   fs::path save;
+  std::string only;
 };
 
 Options parseOptions(int argc, char** argv) {
@@ -366,6 +368,8 @@ Options parseOptions(int argc, char** argv) {
       options.rounds = std::max(1, std::atoi(argv[++i]));
     } else if (option == "--dir" && hasValue) {
       options.dir = argv[++i];
+    } else if (option == "--only" && hasValue) {
+      options.only = argv[++i];
     } else if (option == "--save" && hasValue) {
       options.save = argv[++i];
     } else {
@@ -389,6 +393,9 @@ int main(int argc, char** argv) {
       printCensus(fixture);
     }
     std::vector<Case> cases = makeCases(bench, fixtures);
+    std::erase_if(cases, [&](const Case& c) {
+      return (c.name + " " + c.size).find(options.only) == std::string::npos;
+    });
     if (!options.save.empty()) {
       saveOutputs(bench, cases, options.save);
       return 0;

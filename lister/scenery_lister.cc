@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lister/fixed_decimal.h"
 #include "scenery/coordinates.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
@@ -107,8 +108,14 @@ void listDescription(Listing& listing, std::uint16_t offset) {
 
 void listHeaderFields(const Listing& listing, const scenery::SceneryHeader& header) {
   scenery::Location centre = header.centre();
-  std::fprintf(listing.out, "\nScenery Center Location = %6.4lf:%6.4lf, ",
-               scenery::rawToWorking(centre.u), scenery::rawToWorking(centre.v));
+  // "\nScenery Center Location = %6.4lf:%6.4lf, "
+  LineWriter(listing.out)
+      .text("\nScenery Center Location = ")
+      .fixed(scenery::rawToWorking(centre.u), 6, 4)
+      .text(":")
+      .fixed(scenery::rawToWorking(centre.v), 6, 4)
+      .text(", ")
+      .write();
   std::fprintf(listing.out, "\nBoundary = %d miles\n",
                static_cast<int>(scenery::boundaryMiles(header.boundary())));
 }
@@ -132,17 +139,20 @@ unsigned long coarseText(scenery::CoarseWord coarse) {
 }
 
 void listRecord(const Listing& listing, SectionKind kind, std::int16_t number, Bytes record) {
+  // "[%4d] Loc = %lu:%lu " or "[%4d] Loc = %6.4lf:%6.4lf ", the name, "\n"
+  LineWriter line(listing.out);
+  line.text("[").integer(number, 4).text("] Loc = ");
   if (scenery::isCoarseOnly(kind, record)) {
-    std::fprintf(listing.out, "[%4d] Loc = %lu:%lu ", number,
-                 coarseText(scenery::recordCoarseU(record)),
-                 coarseText(scenery::recordCoarseV(record)));
+    line.integer(static_cast<long>(coarseText(scenery::recordCoarseU(record))), 0)
+        .text(":")
+        .integer(static_cast<long>(coarseText(scenery::recordCoarseV(record))), 0);
   } else {
     scenery::Location at = scenery::recordLocation(kind, record);
-    std::fprintf(listing.out, "[%4d] Loc = %6.4lf:%6.4lf ", number, scenery::rawToWorking(at.u),
-                 scenery::rawToWorking(at.v));
+    line.fixed(scenery::rawToWorking(at.u), 6, 4)
+        .text(":")
+        .fixed(scenery::rawToWorking(at.v), 6, 4);
   }
-  std::fputs(recordName(kind, record), listing.out);
-  std::fputc('\n', listing.out);
+  line.text(" ").text(recordName(kind, record)).text("\n").write();
 }
 
 // The listed file as the record stream's source. A failed read leaves its
