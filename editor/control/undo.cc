@@ -1,0 +1,159 @@
+#include "editor/control/undo.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "files/errors.h"
+#include "files/file_identity.h"
+#include "files/input_file.h"
+#include "files/locked_source.h"
+#include "files/paths.h"
+#include "files/pending_file.h"
+#include "files/temporary_file.h"
+#include "scenery/file_names.h"
+#include "scenery/layout.h"
+
+namespace keldrin {
+namespace {
+
+// A descriptor closed when the undo ends; the scenery's lock goes with it.
+class OpenFile {
+ public:
+  explicit OpenFile(files::FileSystem& system) : system_(system) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) system_.close(fd);
+  }
+
+  int fd = -1;
+  struct stat status {};
+
+ private:
+  files::FileSystem& system_;
+};
+
+UndoOutcome refused(std::string text) {
+  return {1, std::move(text)};
+}
+
+UndoOutcome failed(const std::string& text, int error) {
+  return {1, text + ": " + files::errorText(error)};
+}
+
+// The first bytes of the file up to the size of `into`; fewer at its end.
+int readStart(files::FileSystem& system, int fd, scenery::MutableBytes into, std::size_t& got) {
+  got = 0;
+  if (int error = system.seek(fd, 0)) return error;
+  while (got < into.size()) {
+    std::size_t done = 0;
+    if (int error = system.read(fd, into.subspan(got), done)) return error;
+    if (done == 0) break;
+    got += done;
+  }
+  return 0;
+}
+
+// Why the open file is not shaped like a scenery file (its header's offsets
+// must lie inside it, and it must fit the 16-bit offsets), or null.
+const char* shapeProblem(const scenery::SceneryHeader& header, std::size_t headerBytes,
+                         off_t size) {
+  if (size > static_cast<off_t>(scenery::kMaxFileSize)) return "longer than 65535 bytes";
+  if (headerBytes < scenery::kHeaderSize) return "shorter than a scenery header";
+  if (header.descriptionOffset() + scenery::kDescriptionSize > static_cast<std::size_t>(size))
+    return "its description lies outside the file";
+  for (const scenery::SectionLayout& section : scenery::kSections)
+    if (header.sectionOffset(section.kind) >= size) return "a section lies outside the file";
+  return nullptr;
+}
+
+// Refuses a file that is not shaped like a scenery file; empty when it is.
+std::optional<UndoOutcome> refuseUnlessScenery(files::FileSystem& system, const OpenFile& file,
+                                               const std::string& name) {
+  scenery::SceneryHeader header;
+  std::size_t got = 0;
+  if (int error = readStart(system, file.fd, header.bytes, got))
+    return failed("cannot read " + name, error);
+  if (const char* problem = shapeProblem(header, got, file.status.st_size))
+    return refused(name + " is not a scenery file (" + problem + "); nothing changed");
+  return std::nullopt;
+}
+
+// Opens the backup, which must be a regular file of its own name.
+std::optional<UndoOutcome> openBackup(files::FileSystem& system, const std::string& backup,
+                                      const std::string& scenery, OpenFile& file) {
+  struct stat named {};
+  int error = system.linkStatus(backup, named);
+  if (error == ENOENT) return refused("no backup " + backup + " to put back for " + scenery);
+  if (error != 0) return failed("cannot open " + backup, error);
+  if (S_ISLNK(named.st_mode))
+    return refused(backup + " is a symbolic link, not a backup; nothing changed");
+  if ((error = files::openRegularFile(system, backup, file.fd, file.status)) != 0)
+    return failed("cannot open " + backup, error);
+  return std::nullopt;
+}
+
+// Where the system cannot exchange two names in one step: the edit's own
+// transaction, with the older file kept under a second name until the end.
+// The backup takes the scenery's file (the edit's backup step), then that
+// second name is renamed over the scenery's name, which so leads to a
+// whole file throughout. A failure puts every name back as it was.
+UndoOutcome exchangeByTransaction(files::FileSystem& system, const std::string& scenery,
+                                  const std::string& backup) {
+  std::string kept;
+  if (int error = files::temporaryNameBeside(system, backup, kept))
+    return failed("cannot undo " + scenery, error);
+  if (int error = files::keepBackup(system, backup, kept))
+    return failed("cannot undo " + scenery, error);
+  if (int error = files::keepBackup(system, scenery, backup)) {
+    system.unlink(kept);
+    return failed("cannot undo " + scenery, error);
+  }
+  if (int error = system.rename(kept, scenery)) {
+    if (system.rename(kept, backup) != 0)
+      return failed("cannot undo " + scenery + "; the backup is kept as " + kept, error);
+    return failed("cannot undo " + scenery, error);
+  }
+  return {0, {}};
+}
+
+bool noExchangeHere(int error) {
+  return error == ENOSYS || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+}  // namespace
+
+UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
+  std::string scenery;
+  if (int error = files::resolveLinks(system, scenery::sceneryFileName(given), scenery))
+    return failed("cannot undo " + given, error);
+  const std::string backup = scenery::baseName(scenery) + ".BAK";
+
+  OpenFile current(system);
+  int error = files::openLocked(system, scenery, current.fd, current.status);
+  if (error == EWOULDBLOCK)
+    return refused(scenery + " is being edited by another run; nothing changed");
+  if (error != 0) return failed("cannot undo " + scenery, error);
+  OpenFile previous(system);
+  if (auto refusal = openBackup(system, backup, scenery, previous)) return *refusal;
+  if (files::FileIdentity::of(current.status).sameFile(files::FileIdentity::of(previous.status)))
+    return refused(scenery + " and " + backup + " are one file; nothing to undo");
+  if (auto refusal = refuseUnlessScenery(system, current, scenery)) return *refusal;
+  if (auto refusal = refuseUnlessScenery(system, previous, backup)) return *refusal;
+
+  error = system.exchange(scenery, backup);
+  if (noExchangeHere(error)) {
+    UndoOutcome outcome = exchangeByTransaction(system, scenery, backup);
+    if (outcome.status != 0) return outcome;
+    error = 0;
+  }
+  if (error != 0) return failed("cannot undo " + scenery, error);
+  if ((error = files::syncDirectory(system, files::directoryOf(scenery))) != 0)
+    return failed(scenery + " and " + backup + " exchanged, but not yet safe on disk", error);
+  return {0, scenery + " and " + backup + " exchanged"};
+}
+
+}  // namespace keldrin
