@@ -328,7 +328,7 @@ double glyphSizeFor(std::size_t records, double pixels, double largest) {
 }
 
 double markerSizeFor(double glyphSize) {
-  return std::max(5.5, glyphSize * 1.4);
+  return std::max(7.0, glyphSize * 1.4);
 }
 
 // --- Output --------------------------------------------------------------------
@@ -416,6 +416,7 @@ struct Panel {
   char glyphs;        // the glyph set of ordinary records
   char markerGlyphs;  // the larger set of the markers
   double glyphSize;
+  double markerSize;
   bool labels;  // record numbers where they fit
 };
 
@@ -443,8 +444,12 @@ constexpr std::size_t kMostLabelled = 600;
 
 Panel mapPanel(const SceneryMap& map) {
   double glyphSize = glyphSizeFor(map.records.size(), kMapSize, 6);
-  return {frameFor(mapExtent(map), kMapLeft, kMapTop, kMapSize), kMapGlyphs, kMapMarkerGlyphs,
-          glyphSize, map.records.size() <= kMostLabelled};
+  return {frameFor(mapExtent(map), kMapLeft, kMapTop, kMapSize),
+          kMapGlyphs,
+          kMapMarkerGlyphs,
+          glyphSize,
+          markerSizeFor(glyphSize),
+          map.records.size() <= kMostLabelled};
 }
 
 // The group and the Move at a readable scale, when the map shows them small.
@@ -458,7 +463,8 @@ std::optional<Panel> detailPanel(const SceneryMap& map, const Panel& whole) {
   std::size_t shown = 0;
   for (const MapRecord& record : map.records)
     if (frame.shows(working(record.location), 0)) ++shown;
-  return Panel{frame, kDetailGlyphs, kDetailMarkerGlyphs, glyphSizeFor(shown, kDetailSize, 7),
+  double glyphSize = glyphSizeFor(shown, kDetailSize, 7);
+  return Panel{frame, kDetailGlyphs, kDetailMarkerGlyphs, glyphSize, markerSizeFor(glyphSize),
                true};
 }
 
@@ -470,10 +476,10 @@ void writeStart(Svg& svg, const Panel& whole, const std::optional<Panel>& detail
       kWidth, kHeight, kWidth, kHeight, kFont);
   svg.raw("<defs>\n");
   writeGlyphSet(svg, whole.glyphs, whole.glyphSize);
-  writeGlyphSet(svg, whole.markerGlyphs, markerSizeFor(whole.glyphSize));
+  writeGlyphSet(svg, whole.markerGlyphs, whole.markerSize);
   if (detail) {
     writeGlyphSet(svg, detail->glyphs, detail->glyphSize);
-    writeGlyphSet(svg, detail->markerGlyphs, markerSizeFor(detail->glyphSize));
+    writeGlyphSet(svg, detail->markerGlyphs, detail->markerSize);
     const Frame& f = detail->frame;
     svg.put(
         "<clipPath id=\"detail-area\"><rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" "
@@ -639,14 +645,16 @@ void writeRecordTitle(Svg& svg, const MapRecord& record) {
   svg.raw("</title>");
 }
 
-void writeSection(Svg& svg, const SceneryMap& map, const Panel& panel, SectionKind section) {
+// The ordinary records of a section, those inside the group or the others.
+void writeSection(Svg& svg, const SceneryMap& map, const Panel& panel, SectionKind section,
+                  bool inGroup) {
   const SectionStyle& style = sectionStyle(section);
   svg.put("<g color=\"%s\" fill=\"%s\" stroke=\"#ffffff\" stroke-width=\"0.5\">\n", style.ink,
           style.fill);
   for (const MapRecord& record : map.records) {
     Point p = working(record.location);
     if (record.section != section || record.role != MapRole::Ordinary ||
-        !panel.frame.shows(p, 2 * panel.glyphSize))
+        record.inGroup != inGroup || !panel.frame.shows(p, 2 * panel.glyphSize))
       continue;
     useGlyph(svg, panel.glyphs, recordGlyph(record), panel.frame.x(p.u), panel.frame.y(p.v));
     writeRecordTitle(svg, record);
@@ -666,8 +674,7 @@ void writeLabels(Svg& svg, const SceneryMap& map, const Panel& panel) {
   LabelSpace space(panel.frame);
   for (const MapRecord& record : map.records) {
     Point p = working(record.location);
-    double half =
-        record.role == MapRole::Ordinary ? panel.glyphSize : markerSizeFor(panel.glyphSize);
+    double half = record.role == MapRole::Ordinary ? panel.glyphSize : panel.markerSize;
     space.take(panel.frame.x(p.u) - half, panel.frame.y(p.v) - half, 2 * half, 2 * half, true);
   }
   constexpr double kDigitWidth = 5.6, kLabelHeight = 9;
@@ -676,8 +683,7 @@ void writeLabels(Svg& svg, const SceneryMap& map, const Panel& panel) {
     for (const MapRecord& record : map.records) {
       Point p = working(record.location);
       if (record.section != section || !panel.frame.shows(p, 0)) continue;
-      double half =
-          record.role == MapRole::Ordinary ? panel.glyphSize : markerSizeFor(panel.glyphSize);
+      double half = record.role == MapRole::Ordinary ? panel.glyphSize : panel.markerSize;
       double x = panel.frame.x(p.u) + half + 2.5, y = panel.frame.y(p.v) - kLabelHeight / 2;
       if (!space.take(x, y, digitCount(record.number) * kDigitWidth, kLabelHeight, false)) continue;
       svg.put("<text x=\"%.1f\" y=\"%.1f\">%d</text>\n", x, y + kLabelHeight - 1.5, record.number);
@@ -726,13 +732,21 @@ void writeGroup(Svg& svg, const SceneryMap& map, const Panel& panel, const char*
   svg.raw("</g>\n");
 }
 
-void writeArrow(Svg& svg, double x1, double y1, double x2, double y2) {
+// An arrow from (x1, y1) that stops `gap` short of (x2, y2), so that its
+// head points at a glyph there without hiding it.
+void writeArrow(Svg& svg, double x1, double y1, double x2, double y2, double gap) {
   double dx = x2 - x1, dy = y2 - y1, length = std::hypot(dx, dy);
   if (length < 4) {
     svg.put("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"none\" stroke-width=\"2\"/>\n", x2, y2);
     return;
   }
-  double ux = dx / length, uy = dy / length, head = std::min(14.0, length / 2);
+  double ux = dx / length, uy = dy / length;
+  if (length > 4 * gap) {
+    x2 -= ux * gap;
+    y2 -= uy * gap;
+    length -= gap;
+  }
+  double head = std::min(14.0, length / 2);
   double bx = x2 - ux * head, by = y2 - uy * head, wing = head * 0.45;
   svg.put("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke-width=\"2.5\"/>\n", x1, y1,
           bx, by);
@@ -760,7 +774,7 @@ void writeMove(Svg& svg, const SceneryMap& map, const Panel& panel) {
       "%+.4f:%+.4f</title>\n",
       kMoveColour, kMoveColour, from.u, from.v, to.u, to.v, to.u - from.u, to.v - from.v);
   const Frame& f = panel.frame;
-  writeArrow(svg, f.x(from.u), f.y(from.v), f.x(to.u), f.y(to.v));
+  writeArrow(svg, f.x(from.u), f.y(from.v), f.x(to.u), f.y(to.v), panel.markerSize + 2);
   svg.raw("</g>\n");
 }
 
@@ -789,8 +803,10 @@ void writeCentre(Svg& svg, const SceneryMap& map, const Panel& panel) {
 
 void writePanel(Svg& svg, const SceneryMap& map, const Panel& panel, const char* groupId,
                 const Counts& counts) {
+  // The group's records over the others, so that a crowd cannot hide them.
+  for (SectionKind section : kDrawOrder) writeSection(svg, map, panel, section, false);
   writeHalos(svg, map, panel);
-  for (SectionKind section : kDrawOrder) writeSection(svg, map, panel, section);
+  for (SectionKind section : kDrawOrder) writeSection(svg, map, panel, section, true);
   writeLabels(svg, map, panel);
   writeGroup(svg, map, panel, groupId, counts);
   writeMove(svg, map, panel);
@@ -882,7 +898,8 @@ void writeGroupLegend(Svg& svg, Legend& legend, const SceneryMap& map, const Cou
   svg.raw("</use></g>");
   legend.line("key point marker");
   svg.put("<g stroke=\"%s\" fill=\"%s\">", kMoveColour, kMoveColour);
-  writeArrow(svg, legend.symbolX() - 8, legend.symbolY(), legend.symbolX() + 9, legend.symbolY());
+  writeArrow(svg, legend.symbolX() - 8, legend.symbolY(), legend.symbolX() + 9, legend.symbolY(),
+             0);
   svg.raw("</g>");
   legend.line(map.move ? "a Move, from the reference point" : "no Move: needs two key points");
   svg.put(
@@ -957,6 +974,9 @@ void writeSvgMap(const SceneryMap& map, std::FILE* out) {
   Counts counts = countRecords(map);
   Panel whole = mapPanel(map);
   std::optional<Panel> detail = detailPanel(map, whole);
+  // The detail shows the markers large; on the map they would hide the
+  // group.
+  if (detail) whole.markerSize = whole.glyphSize;
   writeStart(svg, whole, detail);
   writeTitle(svg, map, counts);
   writeAxes(svg, whole.frame, 11);
