@@ -854,6 +854,14 @@ class Legend {
     svg_.raw("</text>\n");
     y_ += 17;
   }
+  void note(const char* text) {
+    y_ += 8;
+    svg_.put(
+        "<text x=\"%.0f\" y=\"%.0f\" font-size=\"12\" font-style=\"italic\" fill=\"#555\">%s"
+        "</text>\n",
+        left_, y_, text);
+    y_ += 17;
+  }
   // Where the symbol of the next line is drawn.
   double symbolX() const { return left_ + 8; }
   double symbolY() const { return y_ - 4; }
@@ -912,7 +920,7 @@ void writeGroupLegend(Svg& svg, Legend& legend, const SceneryMap& map, const Cou
       "r=\"5\"/></g>",
       legend.symbolX(), legend.symbolY());
   legend.line("scenery centre");
-  legend.heading("Hover over a glyph for its record");
+  legend.note("Hover over a glyph to see its record.");
 }
 
 void writeKindLegend(Legend& legend, const Counts& counts) {
