@@ -10,9 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "lister/check_report.h"
 #include "lister/file_name.h"
+#include "lister/inspected_scenery.h"
+#include "lister/json_output.h"
 #include "lister/options.h"
 #include "lister/scenery_lister.h"
 #include "lister/svg_scenery.h"
@@ -91,10 +95,45 @@ int usageError(const std::string& error) {
   return lister::kExitUsage;
 }
 
+// Reads the named file whole for --check and --json; nothing when it
+// cannot be opened, with the message given.
+std::optional<lister::InspectedScenery> inspectNamed(std::string_view typed) {
+  lister::SceneryFileName name(typed);
+  int error = 0;
+  std::optional<lister::InspectedScenery> scenery = lister::readInspected(name.c_str(), error);
+  if (!scenery) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Unable to open source file %s : %s\n", name.c_str(),
+                 std::strerror(error));
+  }
+  return scenery;
+}
+
+int handleFile(lister::Output output, std::string_view typed) {
+  if (output == lister::Output::Listing || output == lister::Output::Svg)
+    return listNamed(typed, output);
+  std::optional<lister::InspectedScenery> scenery = inspectNamed(typed);
+  if (!scenery) return lister::kExitFailure;
+  switch (output) {
+    case lister::Output::Check:
+      return lister::writeCheckReport(*scenery, stdout);
+    case lister::Output::Json:
+      return lister::writeJson(*scenery, stdout);
+    case lister::Output::Listing:
+    case lister::Output::Svg:
+      break;
+  }
+  return lister::kExitFailure;
+}
+
 // Every file in turn: 1 when any of them failed.
 int handleFiles(const lister::CommandLine& line) {
   int status = lister::kExitSuccess;
-  for (std::string_view file : line.files) status = std::max(status, listNamed(file, line.output));
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    // Reports are set apart by an empty line; JSON documents by their lines.
+    if (i > 0 && line.output == lister::Output::Check) std::fputc('\n', stdout);
+    status = std::max(status, handleFile(line.output, line.files[i]));
+  }
   return status;
 }
 

@@ -1,0 +1,156 @@
+#include "lister/check_report.h"
+
+namespace lister {
+namespace {
+
+using scenery::SectionKind;
+
+void writeProblems(const InspectedScenery& scenery, std::FILE* out) {
+  std::size_t count = scenery.problems.size();
+  std::fprintf(out, "%s: %u bytes, %zu records, ", scenery.fileName.c_str(), scenery.fileSize,
+               scenery.records.size());
+  if (count == 0) {
+    std::fputs("no structural problem\n", out);
+    return;
+  }
+  std::fprintf(out, "%zu structural problem%s\n", count, count == 1 ? "" : "s");
+  for (const scenery::Problem& problem : scenery.problems)
+    std::fprintf(out, "  offset %u: %s\n", problem.offset, scenery::problemText(problem).c_str());
+}
+
+// "[  12] 16520.0000:16410.0000", the record's number and position as the
+// listing shows them.
+void writeMarker(const InspectedRecord* record, std::FILE* out) {
+  if (record == nullptr) {
+    std::fputs("none", out);
+    return;
+  }
+  std::fprintf(out, "[%4d] %6.4lf:%6.4lf", record->number, record->workingU(), record->workingV());
+}
+
+void writeMarkerPair(const InspectedScenery& scenery, const char* title, MarkerRole first,
+                     MarkerRole second, std::FILE* out) {
+  std::fprintf(out, "  %-18s", title);
+  writeMarker(scenery.markerRecord(first), out);
+  if (scenery.markerRecord(second) != nullptr) {
+    std::fputs(" and ", out);
+    writeMarker(scenery.markerRecord(second), out);
+  }
+  std::fputc('\n', out);
+}
+
+void writeMarkers(const InspectedScenery& scenery, std::FILE* out) {
+  std::fputs("\nMarkers, as KELDRIN finds them in the Objects section:\n", out);
+  writeMarkerPair(scenery, "boundary markers", MarkerRole::Boundary1, MarkerRole::Boundary2, out);
+  writeMarkerPair(scenery, "key point markers", MarkerRole::KeyPoint1, MarkerRole::KeyPoint2, out);
+  if (scenery.markerRecord(MarkerRole::Boundary2) != nullptr) {
+    const scenery::GroupExtent& extent = scenery.extent;
+    std::fprintf(out, "  %-18su %6.4lf to %6.4lf, v %6.4lf to %6.4lf\n", "rectangle", extent.uMin,
+                 extent.uMax, extent.vMin, extent.vMax);
+  }
+  if (scenery.markerRecord(MarkerRole::KeyPoint2) != nullptr)
+    std::fprintf(out, "  %-18su %+.4lf, v %+.4lf (from the earlier key point to the later)\n",
+                 "move", scenery.delta.du, scenery.delta.dv);
+}
+
+void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
+  std::fputs("\nOperations:\n", out);
+  for (const OperationPreview& preview : scenery.previews) {
+    std::fprintf(out, "  %-9s ", preview.operation.name);
+    if (!preview.ready()) {
+      std::fprintf(out, "%s\n", missingMarkersText(preview.missing));
+      continue;
+    }
+    std::fputs("ready", out);
+    if (preview.keyPoint) {
+      std::fputs(preview.operation.operation == scenery::Operation::Paste ? ", key point "
+                                                                          : ", reference point ",
+                 out);
+      writeMarker(scenery.markerRecord(preview.keyPointRole), out);
+    }
+    std::fputc('\n', out);
+  }
+}
+
+// The operations whose records are counted: every one but Paste, which
+// takes its records from the CUT file.
+bool counted(const OperationPreview& preview) {
+  return preview.operation.operation != scenery::Operation::Paste;
+}
+
+template <typename Count>
+void writeCountRow(const InspectedScenery& scenery, const char* title, Count count,
+                   std::FILE* out) {
+  std::fprintf(out, "  %-36s", title);
+  for (const OperationPreview& preview : scenery.previews) {
+    if (!counted(preview)) continue;
+    if (preview.ready())
+      std::fprintf(out, " %8d", count(preview));
+    else
+      std::fprintf(out, " %8s", "-");
+  }
+  std::fputc('\n', out);
+}
+
+void writeCounts(const InspectedScenery& scenery, std::FILE* out) {
+  std::fputs("\nRecords each operation takes, with every section and object type selected:\n", out);
+  std::fprintf(out, "  %-36s", "");
+  for (const OperationPreview& preview : scenery.previews)
+    if (counted(preview)) std::fprintf(out, " %8s", preview.operation.name);
+  std::fputc('\n', out);
+  for (const scenery::SectionLayout& section : scenery::kSections) {
+    char title[40];
+    std::snprintf(title, sizeof title, "[%d] %s", section.number, section.name);
+    std::size_t index = static_cast<std::size_t>(section.kind);
+    writeCountRow(
+        scenery, title, [index](const OperationPreview& p) { return p.sectionCounts[index]; }, out);
+  }
+  for (int type = 0; type < scenery::kObjectTypeCount; ++type) {
+    auto count = [type](const OperationPreview& p) {
+      return p.typeCounts[static_cast<std::size_t>(type)];
+    };
+    bool taken = false;
+    for (const OperationPreview& preview : scenery.previews) taken = taken || count(preview) > 0;
+    if (!taken) continue;
+    char title[48];
+    auto kind = static_cast<std::uint16_t>(scenery::kFirstTypedKind + 2 * type);
+    std::snprintf(title, sizeof title, "    %c %s", scenery::objectTypeLetter(type),
+                  scenery::objectKindName(kind));
+    writeCountRow(scenery, title, count, out);
+  }
+  bool untyped = false;
+  for (const OperationPreview& preview : scenery.previews)
+    untyped = untyped || preview.untypedObjects > 0;
+  if (untyped)
+    writeCountRow(
+        scenery, "    other object kinds",
+        [](const OperationPreview& p) { return p.untypedObjects; }, out);
+}
+
+}  // namespace
+
+const char* missingMarkersText(scenery::MissingMarkers missing) {
+  switch (missing) {
+    case scenery::MissingMarkers::None:
+      return "";
+    case scenery::MissingMarkers::BoundaryMarkers:
+      return "Could not locate boundary markers";
+    case scenery::MissingMarkers::KeyPointMarkers:
+      return "Could not locate key point markers";
+    case scenery::MissingMarkers::KeyPointMarker:
+      return "Could not locate key point marker";
+  }
+  return "";
+}
+
+int writeCheckReport(const InspectedScenery& scenery, std::FILE* out) {
+  writeProblems(scenery, out);
+  if (scenery.headerRead) {
+    writeMarkers(scenery, out);
+    writeOperations(scenery, out);
+    writeCounts(scenery, out);
+  }
+  return scenery.problems.empty() ? 0 : 1;
+}
+
+}  // namespace lister

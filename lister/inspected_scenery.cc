@@ -1,0 +1,218 @@
+#include "lister/inspected_scenery.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace lister {
+namespace {
+
+using scenery::Bytes;
+using scenery::Operation;
+using scenery::SectionKind;
+
+// Far beyond what any offset or record of the format can reach; a longer
+// file is looked at up to here.
+constexpr std::size_t kReadLimit = std::size_t{1} << 24;
+
+InspectedRecord inspectedRecord(SectionKind section, int number, std::uint32_t offset,
+                                Bytes bytes) {
+  InspectedRecord record{};
+  record.section = section;
+  record.number = number;
+  record.offset = offset;
+  record.kind = scenery::recordKind(bytes);
+  record.length = scenery::recordLength(bytes);
+  record.coarseU = scenery::recordCoarseU(bytes);
+  record.coarseV = scenery::recordCoarseV(bytes);
+  record.location = scenery::recordLocation(section, bytes);
+  record.coarseOnly = scenery::isCoarseOnly(section, bytes);
+  record.seeObject = scenery::isSeeObjectRecord(section, bytes);
+  if (section == SectionKind::Navaids) {
+    record.navaidKind = scenery::navaidKind(bytes);
+    record.markerType = scenery::markerType(bytes);
+  }
+  if (section == SectionKind::Objects) record.objectKind = scenery::objectKind(bytes);
+  std::copy_n(bytes.begin(), record.head.size(), record.head.begin());
+  return record;
+}
+
+// Collects the records of the walk and scans the Objects section for
+// markers as the editor does, in file order.
+class Collector final : public scenery::StructureVisitor {
+ public:
+  explicit Collector(InspectedScenery& scenery) : scenery_(scenery) {}
+
+  void record(SectionKind section, int number, std::uint32_t offset, Bytes bytes) override {
+    InspectedSection& listed = scenery_.sections[static_cast<std::size_t>(section)];
+    if (listed.count == 0) listed.first = scenery_.records.size();
+    ++listed.count;
+    scenery_.records.push_back(inspectedRecord(section, number, offset, bytes));
+    if (section == SectionKind::Objects) noteMarker(bytes);
+  }
+
+ private:
+  // The scan's rule, on the records' places: the last two of each sort,
+  // the earlier one first.
+  void noteMarker(Bytes bytes) {
+    scenery::noteMarker(scenery_.markers, bytes);
+    std::size_t index = scenery_.records.size() - 1;
+    switch (scenery::markerSort(scenery::objectKind(bytes))) {
+      case scenery::MarkerSort::Boundary:
+        return keepLastTwo(MarkerRole::Boundary1, MarkerRole::Boundary2, index);
+      case scenery::MarkerSort::KeyPoint:
+        return keepLastTwo(MarkerRole::KeyPoint1, MarkerRole::KeyPoint2, index);
+      case scenery::MarkerSort::None:
+        return;
+    }
+  }
+  void keepLastTwo(MarkerRole first, MarkerRole second, std::size_t index) {
+    auto& slot1 = scenery_.markerIndex[static_cast<std::size_t>(first)];
+    auto& slot2 = scenery_.markerIndex[static_cast<std::size_t>(second)];
+    if (!slot1) {
+      slot1 = index;
+    } else if (!slot2) {
+      slot2 = index;
+    } else {
+      slot1 = slot2;
+      slot2 = index;
+    }
+  }
+
+  InspectedScenery& scenery_;
+};
+
+void readDescription(InspectedScenery& scenery, Bytes file) {
+  std::size_t at = scenery.header.descriptionOffset();
+  if (at >= file.size()) return;
+  Bytes rest = file.subspan(at);
+  auto end = std::find(rest.begin(), rest.end(), 0);
+  scenery.description.assign(rest.begin(), end);
+}
+
+OperationPreview previewOf(const InspectedScenery& scenery, const PreviewedOperation& operation) {
+  OperationPreview preview;
+  preview.operation = operation;
+  preview.markers = scenery.markers;
+  scenery::MarkerCheck check =
+      scenery::settleMarkers(preview.markers, operation.operation, operation.reorder);
+  preview.missing = check.missing;
+  preview.keyPoint = check.referencePoint;
+  if (operation.operation == Operation::Paste && !operation.reorder && preview.ready())
+    preview.keyPoint = preview.markers.keyPoint1.location();
+  if (preview.keyPoint)
+    preview.keyPointRole =
+        scenery.markerRecord(MarkerRole::KeyPoint2) ? MarkerRole::KeyPoint2 : MarkerRole::KeyPoint1;
+  preview.extent = scenery::groupExtent(preview.markers);
+  preview.delta = scenery::moveDelta(preview.markers);
+  if (!preview.ready()) return preview;
+  for (const InspectedRecord& record : scenery.records) {
+    if (!preview.takes(record)) continue;
+    ++preview.sectionCounts[static_cast<std::size_t>(record.section)];
+    if (record.section != SectionKind::Objects) continue;
+    if (std::optional<int> type = scenery::objectTypeIndex(record.objectKind))
+      ++preview.typeCounts[static_cast<std::size_t>(*type)];
+    else
+      ++preview.untypedObjects;
+  }
+  return preview;
+}
+
+}  // namespace
+
+const std::array<PreviewedOperation, 7> kPreviewedOperations = {{
+    {"Move", Operation::Move, false},
+    {"Move All", Operation::MoveAll, false},
+    {"Delete", Operation::Delete, false},
+    {"Copy", Operation::Copy, false},
+    {"Cut", Operation::Cut, false},
+    {"Paste", Operation::Paste, false},
+    {"Reorder", Operation::Cut, true},
+}};
+
+const char* InspectedRecord::kindName() const {
+  switch (section) {
+    case SectionKind::Navaids:
+      return scenery::navaidName(navaidKind, markerType);
+    case SectionKind::Objects:
+      return scenery::objectKindName(objectKind);
+    case SectionKind::TimingGates:
+      return seeObject ? "SEE Object" : "";
+    default:
+      return "";
+  }
+}
+
+bool OperationPreview::takes(const InspectedRecord& record) const {
+  // Paste leaves the receiving file's records where they are.
+  if (!ready() || operation.operation == Operation::Paste) return false;
+  if (record.section == SectionKind::Objects && scenery::isMarkerRecord(markers, record.head))
+    return false;
+  if (!scenery::inGroup(operation.operation, extent, record.location)) return false;
+  // SEE objects stay in place, unless deleted with SEE Objects selected.
+  return !record.seeObject || operation.operation == Operation::Delete;
+}
+
+const InspectedRecord* InspectedScenery::markerRecord(MarkerRole role) const {
+  const std::optional<std::size_t>& index = markerIndex[static_cast<std::size_t>(role)];
+  return index && role != MarkerRole::None ? &records[*index] : nullptr;
+}
+
+const OperationPreview& InspectedScenery::preview(Operation operation, bool reorder) const {
+  for (const OperationPreview& preview : previews)
+    if (preview.operation.operation == operation && preview.operation.reorder == reorder)
+      return preview;
+  return previews.front();
+}
+
+InspectedScenery inspect(const std::string& fileName, Bytes file) {
+  InspectedScenery scenery;
+  scenery.fileName = fileName;
+  scenery.fileSize = static_cast<std::uint32_t>(file.size());
+  for (std::size_t i = 0; i < scenery::kSectionCount; ++i)
+    scenery.sections[i].kind = scenery::kSections[i].kind;
+  scenery.headerRead = file.size() >= scenery::kHeaderSize;
+  if (scenery.headerRead) {
+    std::copy_n(file.begin(), scenery::kHeaderSize, scenery.header.bytes.begin());
+    for (InspectedSection& section : scenery.sections)
+      section.offset = scenery.header.sectionOffset(section.kind);
+    readDescription(scenery, file);
+  }
+  // Every record is at least a 7-byte head.
+  scenery.records.reserve(file.size() / scenery::kRecordHeadSize + 1);
+  Collector collector(scenery);
+  scenery.problems = scenery::walkStructure(file, collector);
+  for (MarkerRole role : {MarkerRole::Boundary1, MarkerRole::Boundary2, MarkerRole::KeyPoint1,
+                          MarkerRole::KeyPoint2}) {
+    if (const InspectedRecord* record = scenery.markerRecord(role))
+      scenery.records[static_cast<std::size_t>(record - scenery.records.data())].markerRole = role;
+  }
+  scenery.extent = scenery::groupExtent(scenery.markers);
+  scenery.delta = scenery::moveDelta(scenery.markers);
+  for (const PreviewedOperation& operation : kPreviewedOperations)
+    scenery.previews.push_back(previewOf(scenery, operation));
+  return scenery;
+}
+
+std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(fileName.c_str(), "rb"),
+                                                     &std::fclose);
+  if (!in) {
+    error = errno;
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 1 << 16> block;
+  std::size_t got;
+  while (bytes.size() < kReadLimit &&
+         (got = std::fread(block.data(), 1, block.size(), in.get())) > 0)
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+  if (std::ferror(in.get())) {
+    error = errno;
+    return std::nullopt;
+  }
+  return inspect(fileName, bytes);
+}
+
+}  // namespace lister

@@ -1,0 +1,139 @@
+// A scenery file read whole and looked at the way both programs see it:
+// its header and description, every record with its section, number,
+// offset, kind and Location, the markers and the group as the editor
+// finds them for each operation, and every structural problem with its
+// offset. The lister's --check, --json and --svg outputs are written from
+// it; building one prints nothing.
+//
+//   std::optional<InspectedScenery> scenery = readInspected("TOWN.SC1", error);
+//   for (const InspectedRecord& record : scenery->records) ...
+//   scenery->markerRecord(MarkerRole::Boundary1)  // a marker's record
+//   scenery->preview(scenery::Operation::Move)    // what a Move would take
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenery/group.h"
+#include "scenery/layout.h"
+#include "scenery/markers.h"
+#include "scenery/structure_check.h"
+
+namespace lister {
+
+// Which slot of the marker scan a record fills (Objects records only).
+enum class MarkerRole : std::uint8_t {
+  None,
+  Boundary1,  // the earlier of the last two boundary markers
+  Boundary2,  // the later
+  KeyPoint1,  // the earlier of the last two key point markers
+  KeyPoint2,  // the later
+};
+
+struct InspectedRecord {
+  scenery::SectionKind section;
+  int number;  // from 1 in every section, as the listing numbers it
+  std::uint32_t offset;
+  std::uint8_t kind;  // the head's kind byte
+  std::uint16_t length;
+  scenery::CoarseWord coarseU;
+  scenery::CoarseWord coarseV;
+  // The position: the body fields, or the coarse words as raw values.
+  scenery::Location location;
+  bool coarseOnly;
+  bool seeObject;
+  // Navaids: the navaid kind and marker type bytes; Objects: the object
+  // kind. Zero elsewhere.
+  std::uint8_t navaidKind;
+  std::uint8_t markerType;
+  std::uint16_t objectKind;
+  MarkerRole markerRole;
+  // The first 31 bytes, zero past the record's end: what markers match.
+  std::array<std::uint8_t, scenery::kMarkerSlotSize> head;
+
+  // The name the listing gives it: the navaid or object kind, or nothing.
+  const char* kindName() const;
+  double workingU() const { return scenery::rawToWorking(location.u); }
+  double workingV() const { return scenery::rawToWorking(location.v); }
+};
+
+// The operations the group preview looks at, in menu order.
+struct PreviewedOperation {
+  const char* name;  // "Move", "Move All", "Reorder"
+  scenery::Operation operation;
+  bool reorder;
+};
+extern const std::array<PreviewedOperation, 7> kPreviewedOperations;
+
+// What one operation would find and take, with every section, SEE Objects
+// and every object type selected (the selection screen's start).
+struct OperationPreview {
+  PreviewedOperation operation;
+  scenery::MissingMarkers missing = scenery::MissingMarkers::None;
+  // The markers after the operation's rules: the records that are marker
+  // records for it, and the key point it uses (Copy, Cut: the reference
+  // point; Paste: the receiving key point).
+  scenery::MarkerSet markers;
+  std::optional<scenery::Location> keyPoint;
+  MarkerRole keyPointRole = MarkerRole::None;  // the record it comes from
+  scenery::GroupExtent extent;
+  scenery::MoveDelta delta;
+  // Records the operation would move, delete, copy or cut, per section in
+  // file order; Objects also per object type A..X and for other kinds.
+  // All zero when markers are missing, and for Paste, which takes its
+  // records from the CUT file.
+  std::array<int, scenery::kSectionCount> sectionCounts{};
+  std::array<int, scenery::kObjectTypeCount> typeCounts{};
+  int untypedObjects = 0;
+
+  bool ready() const { return missing == scenery::MissingMarkers::None; }
+  // Whether a record of the file is one of this operation's group.
+  bool takes(const InspectedRecord& record) const;
+};
+
+struct InspectedSection {
+  scenery::SectionKind kind;
+  std::uint16_t offset = 0;  // from the header
+  // The section's records: records[first] to records[first + count - 1].
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
+struct InspectedScenery {
+  std::string fileName;
+  std::uint32_t fileSize = 0;
+  // False when the file is shorter than its header: then nothing but the
+  // size and the problems is known.
+  bool headerRead = false;
+  scenery::SceneryHeader header;
+  // The description's bytes up to its zero byte or the end of the file,
+  // as the listing prints them.
+  std::string description;
+  std::array<InspectedSection, scenery::kSectionCount> sections{};
+  std::vector<InspectedRecord> records;
+  // The marker scan of the Objects section, before any operation's rules;
+  // the group as it stands after the scan (Move's rectangle and delta).
+  scenery::MarkerSet markers;
+  scenery::GroupExtent extent;
+  scenery::MoveDelta delta;
+  std::vector<OperationPreview> previews;  // as kPreviewedOperations
+  // Where in `records` each role's record is (None: unused).
+  std::array<std::optional<std::size_t>, 5> markerIndex{};
+  std::vector<scenery::Problem> problems;  // ordered by offset
+
+  // The record the scan keeps in a slot, or none.
+  const InspectedRecord* markerRecord(MarkerRole role) const;
+  const OperationPreview& preview(scenery::Operation operation, bool reorder = false) const;
+};
+
+// Looks at a file's bytes; the name is only carried along.
+InspectedScenery inspect(const std::string& fileName, scenery::Bytes file);
+
+// Reads the file `fileName` whole and looks at it; nothing with `error` set
+// to the system's error number when it cannot be opened or read.
+std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error);
+
+}  // namespace lister

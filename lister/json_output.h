@@ -1,0 +1,15 @@
+// The output of --json: one JSON document on one line per file, so that
+// several files make JSON Lines. The manual page describes its members.
+#pragma once
+
+#include <cstdio>
+
+#include "lister/inspected_scenery.h"
+
+namespace lister {
+
+// Writes the document and its line feed to `out`; returns 0 when the file
+// has no structural problem, else 1.
+int writeJson(const InspectedScenery& scenery, std::FILE* out);
+
+}  // namespace lister
