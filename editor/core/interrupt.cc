@@ -10,10 +10,11 @@
 namespace keldrin {
 namespace {
 
+// The number of the first interrupting signal that arrived; 0 before.
 volatile std::sig_atomic_t interruptArrived = 0;
 
-extern "C" void noteInterrupt(int) {
-  interruptArrived = 1;
+extern "C" void noteInterrupt(int signalNumber) {
+  if (interruptArrived == 0) interruptArrived = signalNumber;
 }
 
 constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -37,17 +38,22 @@ void installInterruptHandlers() {
   for (int signalNumber : kInterruptingSignals) catchSignal(signalNumber);
 }
 
-InputWait waitForInput(int fd, int timeoutMs) {
+InputWait waitForInput(int fd, int timeoutMs, WakingSignals waking) {
   sigset_t interrupting;
   sigset_t previous;
   sigemptyset(&interrupting);
   for (int signalNumber : kInterruptingSignals) sigaddset(&interrupting, signalNumber);
+  for (int signalNumber : waking.signals) sigaddset(&interrupting, signalNumber);
   pthread_sigmask(SIG_BLOCK, &interrupting, &previous);
   timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
   InputWait result = InputWait::Failed;
   for (;;) {
     if (interruptArrived) {
       result = InputWait::Interrupted;
+      break;
+    }
+    if (waking.noted != nullptr && waking.noted()) {
+      result = InputWait::Woken;
       break;
     }
     pollfd waiting{fd, POLLIN, 0};
@@ -64,6 +70,10 @@ InputWait waitForInput(int fd, int timeoutMs) {
 
 bool interruptRequested() {
   return interruptArrived != 0;
+}
+
+int interruptSignal() {
+  return interruptArrived;
 }
 
 void resetInterruptForTests() {

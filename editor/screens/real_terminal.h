@@ -6,14 +6,24 @@
 // program exit while it lives, from an atexit handler.
 //
 // When standard input is a terminal, keys are read in non-canonical mode
-// without echo for as long as the RealTerminal lives; a word is read in
-// canonical mode with echo, so that the user can correct what is typed.
+// without echo for as long as the RealTerminal lives, and a word is typed
+// on a line that the editor echoes and lets the user correct (<BACKSPACE>,
+// Ctrl-U). When standard output is that terminal too, the editor works as a
+// full-screen program: on the alternate screen, leaving the user's screen
+// as it was; it keeps a copy of the 25x80 cells it drew, so that it can draw
+// them again whole after Ctrl-L, a new window size or a suspension
+// (Ctrl-Z, then fg); a window smaller than 25x80 shows one line asking for
+// more room instead, and takes no key, until it is large enough. At the end
+// the message line (the failure text, or "All done") is printed on the
+// user's screen.
+//
 // When standard input is not a terminal, no termios call is made at all and
 // input follows the contract of scripted_input.h.
 #pragma once
 
 #include <termios.h>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -37,29 +47,40 @@ class RawModeGuard {
 
   // False when the mode could not be read or changed; nothing was changed.
   bool active() const { return active_; }
-  // The mode found on entry.
-  const termios& saved() const { return saved_; }
+  // The mode found on entry, given back for a suspension; then raw again.
+  void restoreSaved();
+  void setRaw();
 
  private:
   int fd_;
   termios saved_{};
+  termios raw_{};
   bool active_ = false;
 };
 
-// Nested inside a RawModeGuard: the terminal's line editing and echo, taken
-// from the mode found before raw mode, for as long as the guard lives; then
-// back to raw mode.
-class CanonicalModeGuard {
+// The keyboard bytes of a terminal. A wait ends early on an interrupting
+// signal and on a terminal event (terminal_events.h).
+class KeyboardBytes {
  public:
-  CanonicalModeGuard(int fd, const termios& lineMode);
-  ~CanonicalModeGuard();
-  CanonicalModeGuard(const CanonicalModeGuard&) = delete;
-  CanonicalModeGuard& operator=(const CanonicalModeGuard&) = delete;
+  enum class Wait { kByte, kTimedOut, kInterrupted, kEvent, kEnded };
+
+  explicit KeyboardBytes(int fd) : fd_(fd) {}
+  // Waits at most timeoutMs (for ever when negative) for a byte; kByte when
+  // take() has one.
+  Wait wait(int timeoutMs);
+  unsigned char take() { return buffer_[start_++]; }
+  // Forgets everything typed so far.
+  void discard();
+  // errno of the read that failed; 0 when the input ended normally.
+  int readError() const { return readError_; }
 
  private:
   int fd_;
-  termios saved_{};
-  bool active_ = false;
+  unsigned char buffer_[256];
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  int readError_ = 0;
 };
 
 class RealTerminal final : public Terminal {
@@ -79,35 +100,64 @@ class RealTerminal final : public Terminal {
   void writeErrorLine(std::string_view text) override;
   void flush() override;
 
+  // Leaves the full screen: the user's screen back, the terminal's mode
+  // restored and the message line printed. Done once, by the destructor or
+  // at exit.
+  void finish();
+
   bool inputIsTerminal() const { return inputIsTerminal_; }
+  bool fullScreen() const { return fullScreen_; }
   // errno of the first write to the screen or the error output that failed;
   // 0 while every write succeeded. Screen output stops after its first
   // failure; the error output is still tried.
   int outputError() const { return outputError_; }
 
  private:
+  void put(char c, bool send);
+  void followCursor(CursorMove move, bool send);
   void append(std::string_view bytes);
   void appendCursorPosition();
-  void followCursor(CursorMove move);
+  void sendBuffer();
+  void sendNow(std::string_view bytes);
+
+  void serviceEvents();
+  void suspend();
+  void resume();
+  void measure();
+  void redraw();
+  std::string finalMessage() const;
+
   int readTerminalKey();
   void skipEscapeSequence();
   std::optional<std::string> readTypedWord(std::size_t maxLength);
+  void eraseTyped(std::string& line, std::size_t count);
 
   int inputFd_;
   int outputFd_;
   int errorFd_;
   bool inputIsTerminal_;
+  bool fullScreen_;
+  bool errorOnScreen_;  // the error output is that terminal too
   FdByteSource input_;
   ScriptedInput script_;
+  KeyboardBytes keyboard_;
   std::optional<RawModeGuard> rawMode_;
   ScreenCursor cursor_;
-  // The terminal's cursor may differ from cursor_ (after a typed line or
-  // error output): the next character written goes to cursor_ first.
+  // Every cell as drawn, for a redraw.
+  std::array<std::array<char, kScreenColumns>, kScreenRows> cells_;
+  // The terminal's cursor may differ from cursor_ (after error output on
+  // another screen): the next character written goes to cursor_ first.
   bool repositionPending_ = false;
+  bool onAlternateScreen_ = false;
+  bool redrawPending_ = false;
+  bool tooSmall_ = false;
+  int rows_ = kScreenRows;  // the window's size, as last measured
+  int columns_ = kScreenColumns;
   char buffer_[4096];
   std::size_t used_ = 0;
   bool screenFailed_ = false;
   int outputError_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace keldrin

@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "editor/screens/terminal.h"
+#include "version.h"
 
 namespace keldrin {
 
 // Every prompt, progress text and failure message goes on this row.
 inline constexpr int kMessageRow = 24;
 
-inline constexpr char kRevision[] = "1.9";
+// The title's revision is the project's major and minor version: "1.9".
+inline constexpr const char* kRevision = project::kRevision;
 inline constexpr char kTitleTemplate[] = "KELDRIN - Rev. %s";
 
 // The file fields on row 5: the labels, and the columns the names go in.

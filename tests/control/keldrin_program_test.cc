@@ -117,9 +117,9 @@ TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
     const char* argument;
     const char* output;
     bool whole;  // the output is exactly this, not only its start
-  } kCases[] = {{"--help", "Usage: KELDRIN [SCENERY]\n", false},
-                {"-h", "Usage: KELDRIN [SCENERY]\n", false},
-                {"--version", "KELDRIN 1.9\n", true}};
+  } kCases[] = {{"--help", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
+                {"-h", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
+                {"--version", "KELDRIN 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n", true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
     ScopedTempDir dir;

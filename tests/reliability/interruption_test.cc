@@ -1,7 +1,8 @@
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT at every question of a run and in
 // the middle of a pass, with KELDRIN on a pseudo-terminal: the run is
-// abandoned with status 1, the terminal gets back the mode it had, the
-// scenery file is untouched and no working file is left.
+// abandoned, the terminal gets back the mode it had and its normal screen,
+// the scenery file is untouched and no working file is left, and the
+// program dies by the signal, so that the caller sees 128 + n.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
@@ -10,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reliability/pty_session.h"
 #include "tests/reliability/town.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {
@@ -49,23 +50,13 @@ static const struct {
   int number;
 } kSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
 
-void expectModeRestored(const PtySession& session) {
-  termios before = session.initialMode();
-  termios after = session.currentMode();
-  EXPECT_TRUE(after.c_lflag & ICANON);
-  EXPECT_TRUE(after.c_lflag & ECHO);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
-}
-
-void expectAbandoned(PtySession& session, const ScopedTempDir& dir, const ByteVector& scenery) {
-  EXPECT_EQ(session.waitForExit(), 1);
-  expectModeRestored(session);
-  EXPECT_EQ(session.screen().find("All done"), std::string::npos);
-  EXPECT_EQ(session.screen().find("Internal error"), std::string::npos);
+void expectAbandoned(PtySession& session, const ScopedTempDir& dir, const ByteVector& scenery,
+                     int signalNumber) {
+  EXPECT_EQ(session.waitForExit(), 128 + signalNumber);
+  EXPECT_TRUE(sameMode(session.initialMode(), session.mode()));
+  EXPECT_FALSE(session.screen().onAlternateScreen());
+  EXPECT_EQ(session.output().find("All done"), std::string::npos);
+  EXPECT_EQ(session.output().find("Internal error"), std::string::npos);
   EXPECT_EQ(readFile(dir / "TOWN.SC1"), scenery);
   EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"TOWN.SC1"});
 }
@@ -77,16 +68,17 @@ TEST(Interruption, SignalAtEachQuestionAbandonsTheRun) {
       SCOPED_TRACE(std::string(signal.name) + " at " + prompt.name);
       ScopedTempDir dir;
       writeFile(dir / "TOWN.SC1", scenery);
-      PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
+      PtySession session;
+      ASSERT_TRUE(session.start(KELDRIN_PATH, {"TOWN"}, dir.path()));
       for (const Step& step : prompt.steps) {
-        ASSERT_TRUE(session.waitFor(step.first)) << step.first;
+        ASSERT_TRUE(session.waitForOutput(step.first));
         session.type(step.second);
       }
-      ASSERT_TRUE(session.waitFor(prompt.interruptedAt));
+      ASSERT_TRUE(session.waitForOutput(prompt.interruptedAt));
       // The prompt is on the screen just before the key read starts.
       ASSERT_TRUE(session.waitUntilBlocked());
       session.signal(signal.number);
-      expectAbandoned(session, dir, scenery);
+      expectAbandoned(session, dir, scenery, signal.number);
     }
   }
 }
@@ -99,23 +91,28 @@ TEST(Interruption, KeyTypedAtTheSelectionScreenAbandonsTheRun) {
     const char* name;
     std::vector<Step> steps;
     const char* key;
+    int signalNumber;
   } kCases[] = {
-      {"Ctrl-C under Copy", {{kMenu, "C"}, {kCutName, "GROUP\r"}, {kSaveMarkers, "Y"}}, "\x03"},
-      {"Ctrl-\\ under Move", {{kMenu, "M"}, {kSaveMarkers, "Y"}}, "\x1c"},
+      {"Ctrl-C under Copy",
+       {{kMenu, "C"}, {kCutName, "GROUP\r"}, {kSaveMarkers, "Y"}},
+       "\x03",
+       SIGINT},
+      {"Ctrl-\\ under Move", {{kMenu, "M"}, {kSaveMarkers, "Y"}}, "\x1c", SIGQUIT},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const ByteVector scenery = town();
     ScopedTempDir dir;
     writeFile(dir / "TOWN.SC1", scenery);
-    PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
+    PtySession session;
+    ASSERT_TRUE(session.start(KELDRIN_PATH, {"TOWN"}, dir.path()));
     for (const Step& step : c.steps) {
-      ASSERT_TRUE(session.waitFor(step.first)) << step.first;
+      ASSERT_TRUE(session.waitForOutput(step.first));
       session.type(step.second);
     }
-    ASSERT_TRUE(session.waitFor(kSelection));
+    ASSERT_TRUE(session.waitForOutput(kSelection));
     session.type(c.key);
-    expectAbandoned(session, dir, scenery);
+    expectAbandoned(session, dir, scenery, c.signalNumber);
   }
 }
 
@@ -130,17 +127,18 @@ TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
     SCOPED_TRACE(signal.name);
     ScopedTempDir dir;
     writeFile(dir / "TOWN.SC1", scenery);
-    PtySession session(KELDRIN_PATH, dir.path(), {"TOWN"});
-    ASSERT_TRUE(session.waitFor(kMenu));
+    PtySession session;
+    ASSERT_TRUE(session.start(KELDRIN_PATH, {"TOWN"}, dir.path()));
+    ASSERT_TRUE(session.waitForOutput(kMenu));
     session.type("M");
-    ASSERT_TRUE(session.waitFor(kSaveMarkers));
+    ASSERT_TRUE(session.waitForOutput(kSaveMarkers));
     session.type("Y");
-    ASSERT_TRUE(session.waitFor(kSelection));
+    ASSERT_TRUE(session.waitForOutput(kSelection));
     session.type("\r");
-    ASSERT_TRUE(session.waitFor("Processing "));
+    ASSERT_TRUE(session.waitForOutput("Processing "));
     ASSERT_TRUE(session.waitUntilBlocked());
     session.signal(signal.number);
-    expectAbandoned(session, dir, scenery);
+    expectAbandoned(session, dir, scenery, signal.number);
   }
 }
 

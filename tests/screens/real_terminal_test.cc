@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/screens/screen_frame.h"
+#include "tests/support/screen_emulator.h"
 
 namespace keldrin {
 namespace {
@@ -201,16 +202,54 @@ TEST(RealTerminalOnTerminal, ReadsKeysRawAndRestoresTheMode) {
     writeAll(pty.master(), "\x1b");
     EXPECT_EQ(terminal.readKey(), kKeyEscape);
 
-    // The word's line ends with <ENTER>: the cursor is then at (25, 1).
+    // The word is typed on its line, echoed there; <ENTER> ends the line
+    // and leaves the cursor at (25, 1).
     terminal.setPosition(24, 43);
-    writeAll(pty.master(), "  town rest\n");
+    writeAll(pty.master(), "  town rest\r");
     EXPECT_EQ(terminal.readWord(12), "town");
     expectSameMode(raw, pty.mode());
     terminal.write("X");
   }
   expectSameMode(before, pty.mode());
   output.closeWriteEnd();
-  EXPECT_EQ(readToEnd(output.readEnd), "\x1b[24;43H\x1b[25;1HX");
+  EXPECT_EQ(readToEnd(output.readEnd), "\x1b[24;43H  town rest\x1b[25;1HX");
+}
+
+TEST(RealTerminalOnTerminal, TypedLineIsEditedBeforeItsWordIsTaken) {
+  PseudoTerminal pty;
+  if (!pty.ready()) GTEST_SKIP() << "no pseudo-terminal";
+  static const struct {
+    const char* name;
+    const char* typed;
+    std::optional<std::string> word;
+    const char* shown;  // row 24 from column 20 when the line ended
+  } kCases[] = {
+      {"backspace", "GROQ\x7fUP\r", "GROUP", "GROUP"},
+      {"Ctrl-H", "GROQ\bUP\r", "GROUP", "GROUP"},
+      {"Ctrl-U takes the line back", "ABC\x15GROUP\r", "GROUP", "GROUP"},
+      {"backspace on an empty line", "\x7fGROUP\r", "GROUP", "GROUP"},
+      {"control keys are no characters", "GR\x01\x0c\tOUP\r", "GROUP", "GROUP"},
+      {"arrow keys are no characters", "GR\x1b[DOUP\r", "GROUP", "GROUP"},
+      {"<ENTER> waits for a word", "\r  \rGROUP\r", "GROUP", "  GROUP"},
+      {"longer than the word", "GROUPINGS2 x\r", "GROUPING", "GROUPINGS2 x"},
+      {"<ESC> cancels", "GRO\x1b", std::nullopt, "GRO"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Pipe output;
+    {
+      RealTerminal terminal(pty.slave(), output.writeEnd, output.writeEnd);
+      terminal.setPosition(24, 20);
+      writeAll(pty.master(), c.typed);
+      EXPECT_EQ(terminal.readWord(8), c.word);
+    }
+    output.closeWriteEnd();
+    scenery::testing::ScreenEmulator screen;
+    screen.feed(readToEnd(output.readEnd));
+    EXPECT_EQ(screen.row(24), std::string(19, ' ') + c.shown);
+    EXPECT_EQ(screen.cursorRow(), c.word ? 25 : 24);
+    EXPECT_EQ(screen.unexpected(), "");
+  }
 }
 
 }  // namespace

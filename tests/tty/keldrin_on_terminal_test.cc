@@ -2,15 +2,16 @@
 // of 80 by 25, keys typed as a user types them, and checked by what the
 // screen shows, what is left on disk and the terminal's mode at the end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/pty_session.h"
 #include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tty/terminal_session.h"
 
 namespace keldrin::testing {
 namespace {
@@ -23,8 +24,10 @@ using scenery::testing::ByteVector;
 using scenery::testing::navaid;
 using scenery::testing::object;
 using scenery::testing::plainRecord;
+using scenery::testing::PtySession;
 using scenery::testing::readFile;
 using scenery::testing::readText;
+using scenery::testing::sameMode;
 using scenery::testing::SceneryBuilder;
 using scenery::testing::ScopedTempDir;
 using scenery::testing::writeFile;
@@ -125,6 +128,9 @@ std::vector<Cell> typeMarks() {
   return marks;
 }
 
+// What the user's terminal showed before KELDRIN started.
+constexpr std::string_view kUserScreen = "$ ls\nTOWN.SC1\n$ KELDRIN\n";
+
 constexpr std::string_view kMenuPrompt = "Select option or press <ESC> to exit";
 constexpr std::string_view kMarkersPrompt = "Save Markers (Y/N)?: ";
 constexpr std::string_view kCutPrompt = "Name of .CUT file: ";
@@ -161,45 +167,49 @@ struct Step {
   int row;  // where the prompt is shown, from column 1
   std::string_view prompt;
   std::string_view keys;
-  bool typedLine = false;  // keys typed as a line, not single keys
 };
 
 class KeldrinOnTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TerminalSession().available()) GTEST_SKIP() << "the system offers no pseudo-terminal";
+    if (!PtySession().available()) GTEST_SKIP() << "the system offers no pseudo-terminal";
   }
 
   void put(const std::string& name, const ByteVector& bytes) { writeFile(dir_ / name, bytes); }
   ByteVector get(const std::string& name) const { return readFile(dir_ / name); }
   std::vector<std::string> files() const { return dir_.fileNames(); }
 
-  ::testing::AssertionResult start(TerminalSession& session,
-                                   const std::vector<std::string>& arguments) {
+  // Starts KELDRIN below what the user's shell showed.
+  ::testing::AssertionResult start(PtySession& session, const std::vector<std::string>& arguments) {
+    session.showBeforeStart(kUserScreen);
     return session.start(KELDRIN_PATH, arguments, dir_.path());
   }
 
-  static ::testing::AssertionResult follow(TerminalSession& session,
-                                           const std::vector<Step>& steps) {
+  static ::testing::AssertionResult follow(PtySession& session, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
       ::testing::AssertionResult shown = session.waitForText(step.row, 1, step.prompt);
       if (!shown) return shown;
-      ::testing::AssertionResult typed =
-          step.typedLine ? session.typeLine(step.keys) : session.typeKeys(step.keys);
+      ::testing::AssertionResult typed = session.typeKeys(step.keys);
       if (!typed) return typed;
     }
     return ::testing::AssertionSuccess();
   }
 
   // The run ended with "All done" and status 0, the terminal as it was.
-  static void expectAllDone(TerminalSession& session) {
-    EXPECT_TRUE(session.waitForText(24, 1, "All done"));
-    EXPECT_TRUE(session.waitForCursor(25, 1));
+  static void expectAllDone(PtySession& session) {
     EXPECT_EQ(session.waitForExit(), 0);
-    expectModeRestored(session);
+    EXPECT_EQ(session.screen().alternate().row(24), "All done");
+    EXPECT_EQ(session.screen().alternate().cursorRow(), 25);
+    EXPECT_EQ(session.screen().alternate().cursorColumn(), 1);
+    expectScreenGivenBack(session, "All done\n");
   }
 
-  static void expectModeRestored(const TerminalSession& session) {
+  // The editor has left its alternate screen, once: the user's screen is
+  // as it was, with the message line's last text below; the terminal's
+  // mode is as it was.
+  static void expectScreenGivenBack(const PtySession& session, std::string_view lastWords) {
+    EXPECT_EQ(session.screen().screenSwitches(), "+-");
+    EXPECT_EQ(session.screen().text(), std::string(kUserScreen) + std::string(lastWords));
     termios after = session.mode();
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
     EXPECT_TRUE(sameMode(session.initialMode(), after));
@@ -211,7 +221,7 @@ class KeldrinOnTerminal : public ::testing::Test {
 
 TEST_F(KeldrinOnTerminal, MoveShowsTheMenuTheSelectionAndTheCounts) {
   put("TOWN.SC1", town());
-  TerminalSession session;
+  PtySession session;
   ASSERT_TRUE(start(session, {"TOWN"}));
   ASSERT_TRUE(session.waitForScreen(kMenuScreen, 18, 20));
 
@@ -266,7 +276,8 @@ TEST_F(KeldrinOnTerminal, MoveShowsTheMenuTheSelectionAndTheCounts) {
   };
   for (const auto& c : kCounts) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(session.screen().cells(c.row, c.column, std::string_view(c.shown).size()), c.shown);
+    EXPECT_EQ(session.screen().alternate().cells(c.row, c.column, std::string_view(c.shown).size()),
+              c.shown);
   }
 
   EXPECT_EQ(get("TOWN.SC1"), town(at(1110, 1110), at(1120, 1120), at(1120, 1130)));
@@ -276,13 +287,13 @@ TEST_F(KeldrinOnTerminal, MoveShowsTheMenuTheSelectionAndTheCounts) {
 
 TEST_F(KeldrinOnTerminal, DeleteAsksTheNameAndWritesTheMapFile) {
   put("TOWN.SC1", town());
-  TerminalSession session;
+  PtySession session;
   ASSERT_TRUE(start(session, {}));
 
   // The name is typed as a line, echoed right behind the prompt.
   ASSERT_TRUE(session.waitForText(24, 1, "Enter Scenery file name (.SC1 is assumed):"));
   ASSERT_TRUE(session.waitForCursor(24, 43));
-  ASSERT_TRUE(session.typeLine("TOWN"));
+  ASSERT_TRUE(session.typeKeys("TOWN"));
   ASSERT_TRUE(session.waitForText(24, 43, "TOWN"));
   session.type("\r");
   ASSERT_TRUE(follow(session, {{24, kMenuPrompt, "d"}, {24, kMarkersPrompt, "n"}}));
@@ -328,12 +339,12 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
   put("TOWN.SC1", town());
   put("VILLAGE.SC1", village());
   {
-    TerminalSession copy;
+    PtySession copy;
     ASSERT_TRUE(start(copy, {"TOWN"}));
     ASSERT_TRUE(follow(copy, {{24, kMenuPrompt, "c"}}));
     ASSERT_TRUE(copy.waitForText(24, 1, kCutPrompt));
     ASSERT_TRUE(copy.waitForCursor(24, 20));
-    ASSERT_TRUE(copy.typeLine("GROUP"));
+    ASSERT_TRUE(copy.typeKeys("GROUP"));
     ASSERT_TRUE(copy.waitForText(24, 20, "GROUP"));
     copy.type("\r");
     ASSERT_TRUE(copy.waitForText(24, 1, kMarkersPrompt));
@@ -352,9 +363,9 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
   EXPECT_EQ(files(),
             (std::vector<std::string>{"GROUP.CUT", "TOWN.BAK", "TOWN.SC1", "VILLAGE.SC1"}));
 
-  TerminalSession paste;
+  PtySession paste;
   ASSERT_TRUE(start(paste, {"VILLAGE"}));
-  ASSERT_TRUE(follow(paste, {{24, kMenuPrompt, "p"}, {24, kCutPrompt, "GROUP\r", true}}));
+  ASSERT_TRUE(follow(paste, {{24, kMenuPrompt, "p"}, {24, kCutPrompt, "GROUP\r"}}));
   ASSERT_TRUE(paste.waitForText(24, 1, kMarkersPrompt));
   EXPECT_EQ(paste.screen().row(5),
             "     Source File: VILLAGE.SC1                     Cut File: GROUP.CUT");
@@ -381,29 +392,45 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
                                                "VILLAGE.SC1"}));
 }
 
-TEST_F(KeldrinOnTerminal, WaysOutLeaveABlankScreenAndTheFileAsItWas) {
+TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
   static const struct {
     const char* name;
+    std::vector<std::string> arguments;
     std::vector<Step> steps;  // the last one types the way out
+    int status;
+    const char* lastWords;  // printed on the user's screen
   } kCases[] = {
-      {"<ESC> on the menu", {{24, kMenuPrompt, "\x1b"}}},
+      {"<ESC> on the menu", {"TOWN"}, {{24, kMenuPrompt, "\x1b"}}, 1, ""},
       {"<ESC> on the selection screen of a Copy",
+       {"TOWN"},
        {{24, kMenuPrompt, "C"},
-        {24, kCutPrompt, "GROUP\r", true},
+        {24, kCutPrompt, "GROUP\r"},
         {24, kMarkersPrompt, "y"},
-        {22, kSelectionPrompt, "\x1b"}}},
+        {22, kSelectionPrompt, "\x1b"}},
+       1,
+       ""},
       {"Ctrl-C on the selection screen",
-       {{24, kMenuPrompt, "M"}, {24, kMarkersPrompt, "n"}, {22, kSelectionPrompt, "\x03"}}},
+       {"TOWN"},
+       {{24, kMenuPrompt, "M"}, {24, kMarkersPrompt, "n"}, {22, kSelectionPrompt, "\x03"}},
+       128 + SIGINT,
+       ""},
+      {"a scenery file that is not there",
+       {"NOWHERE"},
+       {},
+       1,
+       "Unable to open source file NOWHERE.SC1 : No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     put("TOWN.SC1", town());
-    TerminalSession session;
-    ASSERT_TRUE(start(session, {"TOWN"}));
+    PtySession session;
+    ASSERT_TRUE(start(session, c.arguments));
     ASSERT_TRUE(follow(session, c.steps));
-    EXPECT_TRUE(session.waitForScreen("", 1, 1));
-    EXPECT_EQ(session.waitForExit(), 1);
-    expectModeRestored(session);
+    EXPECT_EQ(session.waitForExit(), c.status);
+    if (*c.lastWords == '\0') {
+      EXPECT_EQ(session.screen().alternate().text(), "");
+    }
+    expectScreenGivenBack(session, c.lastWords);
     EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
     EXPECT_EQ(get("TOWN.SC1"), town());
   }

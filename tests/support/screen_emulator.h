@@ -11,6 +11,11 @@
 //   CUP  ESC [ r ; c H    cursor to (r, c), both 1 when left out
 //   ED   ESC [ n J        erase below (0), above (1) or everything (2)
 //   EL   ESC [ n K        erase right of (0), left of (1) or the whole row (2)
+//   ESC [ ? 1049 h        the alternate screen shown, cleared, the cursor
+//                         where it was; ESC [ ? 1049 l shows the normal
+//                         screen again as it was, with its cursor. The
+//                         alternate screen keeps what it showed until the
+//                         next switch to it.
 // Any other byte or sequence changes nothing on the screen and is noted, so
 // that a test can check that the editor sends nothing else.
 #pragma once
@@ -20,16 +25,16 @@
 #include <string>
 #include <string_view>
 
-namespace keldrin::testing {
+namespace scenery::testing {
 
-class ScreenEmulator {
+// The cells of one screen and its cursor.
+class ScreenCells {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
-  ScreenEmulator();
-
-  void feed(std::string_view bytes);
+  ScreenCells() { clear(); }
+  void clear();
 
   // Row 1 to 25 as shown, without its trailing blanks.
   std::string row(int row) const;
@@ -42,25 +47,61 @@ class ScreenEmulator {
   int cursorRow() const { return row_ + 1; }
   int cursorColumn() const { return column_ + 1; }
 
+ private:
+  friend class ScreenEmulator;
+
+  std::array<std::array<char, kColumns>, kRows> cells_;
+  int row_ = 0;  // the cursor, counted from 0
+  int column_ = 0;
+  bool wrapPending_ = false;
+};
+
+class ScreenEmulator {
+ public:
+  static constexpr int kRows = ScreenCells::kRows;
+  static constexpr int kColumns = ScreenCells::kColumns;
+
+  void feed(std::string_view bytes);
+
+  // The screen shown.
+  const ScreenCells& shown() const { return onAlternate_ ? alternate_ : normal_; }
+  // The alternate screen, shown or not.
+  const ScreenCells& alternate() const { return alternate_; }
+  std::string row(int row) const { return shown().row(row); }
+  std::string cells(int row, int column, std::size_t length) const {
+    return shown().cells(row, column, length);
+  }
+  std::string text() const { return shown().text(); }
+  int cursorRow() const { return shown().cursorRow(); }
+  int cursorColumn() const { return shown().cursorColumn(); }
+
+  // Whether the alternate screen is shown.
+  bool onAlternateScreen() const { return onAlternate_; }
+  // Every switch of the screens in order: '+' to the alternate screen, '-'
+  // back to the normal one.
+  const std::string& screenSwitches() const { return switches_; }
+
   // What was not understood, one entry per line ("" when everything was).
   const std::string& unexpected() const { return unexpected_; }
 
  private:
   enum class State { kText, kEscape, kControlSequence };
 
+  ScreenCells& screen() { return onAlternate_ ? alternate_ : normal_; }
   void print(char c);
   void lineFeed();
   void controlSequence(char final);
+  void privateMode(char final);
   void erase(int row, int fromColumn, int toColumn);
   void note(std::string_view what);
 
-  std::array<std::array<char, kColumns>, kRows> cells_;
-  int row_ = 0;  // the cursor, counted from 0
-  int column_ = 0;
-  bool wrapPending_ = false;
+  ScreenCells normal_;
+  ScreenCells alternate_;
+  bool onAlternate_ = false;
+  std::string switches_;
   State state_ = State::kText;
   std::string parameters_;
   std::string unexpected_;
 };
 
-}  // namespace keldrin::testing
+}  // namespace scenery::testing
