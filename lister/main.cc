@@ -7,19 +7,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lister/check_report.h"
-#include "lister/file_name.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
 #include "lister/options.h"
 #include "lister/scenery_lister.h"
 #include "lister/svg_scenery.h"
+#include "scenery/file_names.h"
 #include "version.h"
 
 namespace {
@@ -29,20 +31,24 @@ constexpr char kUsage[] =
     "List scenery files as text: the description, centre and boundary and,\n"
     "section by section, every record's number, position and kind.\n"
     "\n"
-    "Each FILE is cut to its first 12 characters, and \".SC1\" is added when\n"
-    "it holds no '.'. Several files are listed one after another. Without\n"
-    "FILE the name is asked for on standard error and read from standard\n"
-    "input.\n"
+    "Each FILE is taken whole, and \".SC1\" is added when its last path\n"
+    "component holds no '.'. Several files are handled one after another.\n"
+    "Without FILE the name is asked for on standard error and read from\n"
+    "standard input.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
+    "      --check    report the file's structural problems, with their byte\n"
+    "                 offsets, and the group each editor operation would take\n"
+    "      --json     write the listing as one JSON document per file, one a line\n"
     "      --svg      write a map of the scenery as one SVG picture instead\n"
+    "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "      --         end the options: every later argument is a FILE\n"
     "\n"
     "Exit status: 0 after a complete listing of every file; 1 when a file\n"
     "cannot be opened or its header read, when a section is damaged (the\n"
     "other sections are still listed), or when the listing cannot be\n"
-    "written; 2 for an unknown option.\n";
+    "written; with --check or --json, 1 also when a file has a structural\n"
+    "problem; 2 for a usage error.\n";
 
 // A listing to a file or a pipe is written in large blocks.
 char outputBuffer[1 << 16];
@@ -73,16 +79,19 @@ int finishOutput(int status) {
   return status;
 }
 
-// Asks for the name and reads one word of at most 12 characters; false at
-// the end of standard input.
-bool readTypedName(char (&word)[lister::kTypedNameMax + 1]) {
+// Asks for the name and reads one whitespace-delimited word of any length;
+// false at the end of standard input before a word.
+bool readTypedName(std::string& word) {
   std::fputs("\nEnter Scenery file name:", stderr);
-  static_assert(lister::kTypedNameMax == 12, "the scanf width below");
-  return std::scanf("%12s", word) == 1;
+  int c;
+  while ((c = std::getchar()) != EOF && std::isspace(c)) {
+  }
+  for (; c != EOF && !std::isspace(c); c = std::getchar()) word.push_back(static_cast<char>(c));
+  return !word.empty();
 }
 
 int listNamed(std::string_view typed, lister::Output output) {
-  lister::SceneryFileName name(typed);
+  std::string name = scenery::sceneryFileName(typed);
   if (output == lister::Output::Svg) return lister::mapScenery(name.c_str(), stdout, stderr);
   lister::DescriptionBytes description = isatty(STDOUT_FILENO)
                                              ? lister::DescriptionBytes::EscapeControls
@@ -98,9 +107,9 @@ int usageError(const std::string& error) {
 // Reads the named file whole for --check and --json; nothing when it
 // cannot be opened, with the message given.
 std::optional<lister::InspectedScenery> inspectNamed(std::string_view typed) {
-  lister::SceneryFileName name(typed);
+  std::string name = scenery::sceneryFileName(typed);
   int error = 0;
-  std::optional<lister::InspectedScenery> scenery = lister::readInspected(name.c_str(), error);
+  std::optional<lister::InspectedScenery> scenery = lister::readInspected(name, error);
   if (!scenery) {
     std::fflush(stdout);
     std::fprintf(stderr, "Unable to open source file %s : %s\n", name.c_str(),
@@ -151,7 +160,7 @@ int main(int argc, char** argv) {
     std::printf("SCNLIST %s\n%s\n", project::kVersion, project::kLicenceNotice);
     return finishOutput(lister::kExitSuccess);
   }
-  char word[lister::kTypedNameMax + 1] = {};
+  std::string word;
   if (line.files.empty()) {
     if (!readTypedName(word)) {
       std::fputs("\nSCNLIST: no scenery file name given (end of input)\n", stderr);

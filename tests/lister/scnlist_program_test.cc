@@ -63,6 +63,7 @@ ProgramRun runScnlist(const ScopedTempDir& dir, const std::vector<std::string>& 
 }
 
 void writeScenery(const ScopedTempDir& dir, const std::string& name) {
+  std::filesystem::create_directories((dir / name).parent_path());
   scenery::testing::writeFile(dir / name,
                               scenery::testing::SceneryBuilder().description(name).build());
 }
@@ -91,7 +92,9 @@ TEST(ScnlistProgram, OpensTheFileTheNameRulesGive) {
       {"TEST", "TEST.SC1"},
       {"TEST.DAT", "TEST.DAT"},
       {"..\\TEST", "..\\TEST"},
-      {"ABCDEFGHIJKLM", "ABCDEFGHIJKL.SC1"},
+      {"NORTHFIELD_AB", "NORTHFIELD_AB.SC1"},
+      {"./DEMO", "./DEMO.SC1"},
+      {"dir.d/TOWN", "dir.d/TOWN.SC1"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
@@ -166,7 +169,7 @@ TEST(ScnlistProgram, AsksForTheNameWithoutAnArgument) {
   } kCases[] = {
       {"  TEST\n", "TEST.SC1"},
       {"TEST.DAT more words\n", "TEST.DAT"},
-      {"\n\tABCDEFGHIJKLMNOP\n", "ABCDEFGHIJKL.SC1"},
+      {"\n\tABCDEFGHIJKLMNOP\n", "ABCDEFGHIJKLMNOP.SC1"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.input);
