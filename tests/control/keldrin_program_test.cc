@@ -117,9 +117,11 @@ TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
     const char* argument;
     const char* output;
     bool whole;  // the output is exactly this, not only its start
-  } kCases[] = {{"--help", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
-                {"-h", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
-                {"--version", "KELDRIN 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n", true}};
+  } kCases[] = {
+      {"--help", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
+      {"-h", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
+      {"--version", "KELDRIN 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n",
+       true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
     ScopedTempDir dir;
@@ -131,6 +133,39 @@ TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
       EXPECT_EQ(outcome.output.rfind(c.output, 0), 0u) << outcome.output;
     EXPECT_EQ(dir.fileNames(), Files{});
   }
+}
+
+// A wrong command line is refused before anything is drawn or opened.
+TEST(KeldrinProgram, UsageErrorsExitWith2BeforeAnythingIsOpened) {
+  static const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } kCases[] = {
+      {{"--bogus", "TOWN"}, "unknown option '--bogus'"},
+      {{"TOWN", "-x"}, "unknown option '-x'"},
+      {{"--version=2"}, "option '--version' doesn't allow an argument"},
+      {{"TOWN", "OTHER"}, "extra operand 'OTHER'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    ScopedTempDir dir;
+    writeFile(dir / "TOWN.SC1", markedTown());
+    ProgramOutcome outcome = runKeldrin(dir.path(), c.arguments, "MY\r");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.output, std::string("KELDRIN: ") + c.error +
+                                  "\nTry 'KELDRIN --help' for more information.\n");
+    EXPECT_EQ(dir.fileNames(), Files{"TOWN.SC1"});
+  }
+}
+
+TEST(KeldrinProgram, DoubleDashEndsTheOptions) {
+  ScopedTempDir dir;
+  ByteVector before = markedTown();
+  writeFile(dir / "-odd.SC1", before);
+  ProgramOutcome outcome = runKeldrin(dir.path(), {"--", "-odd"}, "MY\r");
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(readFile(dir / "-odd.BAK"), before);
+  EXPECT_EQ(dir.fileNames(), (Files{"-odd.BAK", "-odd.SC1"}));
 }
 
 }  // namespace

@@ -201,6 +201,11 @@ void PtySession::resize(int rows, int columns) {
     ADD_FAILURE() << "TIOCSWINSZ: " << std::strerror(errno);
 }
 
+void PtySession::writeFromElsewhere(std::string_view text) {
+  if (::write(slave_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    ADD_FAILURE() << "cannot write on the terminal: " << std::strerror(errno);
+}
+
 ::testing::AssertionResult PtySession::waitForOutput(std::string_view text) {
   return waitUntil('"' + std::string(text) + "\" in the output", [&] {
     std::size_t found = output_.find(text, seen_);

@@ -60,6 +60,9 @@ class PtySession {
   void signal(int signalNumber);
   // Gives the terminal a new size, which the program learns by SIGWINCH.
   void resize(int rows, int columns);
+  // Writes on the terminal as another program would, over what the
+  // program drew.
+  void writeFromElsewhere(std::string_view text);
 
   // Waits until `text` arrives in what the program sends, after what
   // earlier calls found.

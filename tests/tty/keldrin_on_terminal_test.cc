@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,7 @@ constexpr std::string_view kMenuPrompt = "Select option or press <ESC> to exit";
 constexpr std::string_view kMarkersPrompt = "Save Markers (Y/N)?: ";
 constexpr std::string_view kCutPrompt = "Name of .CUT file: ";
 constexpr std::string_view kSelectionPrompt = "Select Categories/Types to be processed.";
+constexpr std::string_view kMapPrompt = "Create MAP file (Y/N)? ";
 
 // TOWN: a group in the rectangle of the radio towers at (100, 100) and
 // (200, 200): an NDB, a road and a building, with a windsock among them
@@ -434,6 +436,92 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
     EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
     EXPECT_EQ(get("TOWN.SC1"), town());
   }
+}
+
+// Ctrl-Z gives the user's terminal back as it was and stops the editor;
+// continued, it takes the terminal again and draws its whole screen. Keys
+// typed while it was stopped are no answer.
+TEST_F(KeldrinOnTerminal, SuspendAndResumeRedrawWithoutStrayAnswers) {
+  static const struct {
+    const char* name;
+    std::vector<Step> steps;     // the last one shows the prompt where Ctrl-Z is typed
+    std::string_view strayKeys;  // typed while stopped
+    std::vector<Step> after;     // to the run's end, once continued
+    int status;
+    std::vector<std::string> files;
+  } kCases[] = {
+      {"at the menu", {}, "d\r", {{24, kMenuPrompt, "\x1b"}}, 1, {"TOWN.SC1"}},
+      {"at a Y/N question",
+       {{24, kMenuPrompt, "d"}, {24, kMarkersPrompt, "n"}, {22, kSelectionPrompt, "\r"}},
+       "y",
+       {{24, kMapPrompt, "n"}},
+       0,
+       {"TOWN.BAK", "TOWN.SC1"}},
+      {"at the selection screen",
+       {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "y"}},
+       "3\r",
+       {{22, kSelectionPrompt, "\x1b"}},
+       1,
+       {"TOWN.SC1"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : files()) std::filesystem::remove(dir_ / name);
+    put("TOWN.SC1", town());
+    PtySession session;
+    ASSERT_TRUE(start(session, {"TOWN"}));
+    ASSERT_TRUE(follow(session, c.steps));
+    ASSERT_TRUE(session.waitForText(c.after.front().row, 1, c.after.front().prompt));
+    ASSERT_TRUE(session.waitUntilBlocked());
+    const std::string drawn = session.screen().text();
+    const int row = session.screen().cursorRow();
+    const int column = session.screen().cursorColumn();
+
+    session.type("\x1a");
+    ASSERT_TRUE(session.waitUntilStopped());
+    EXPECT_TRUE(sameMode(session.initialMode(), session.mode()));
+    EXPECT_FALSE(session.screen().onAlternateScreen());
+    session.type(c.strayKeys);
+
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.waitForScreen(drawn, row, column));
+    ASSERT_TRUE(session.waitUntilBlocked());
+    EXPECT_EQ(session.screen().text(), drawn);
+    EXPECT_EQ(session.mode().c_lflag & (ICANON | ECHO), 0u);
+
+    ASSERT_TRUE(follow(session, c.after));
+    EXPECT_EQ(session.waitForExit(), c.status);
+    EXPECT_EQ(session.screen().screenSwitches(), "+-+-");
+    EXPECT_TRUE(sameMode(session.initialMode(), session.mode()));
+    EXPECT_EQ(files(), c.files);
+  }
+}
+
+// In a window below 80x25 the editor asks for room on one line and takes
+// no key; once the window is large enough it draws its screen again, as
+// it does on Ctrl-L.
+TEST_F(KeldrinOnTerminal, SmallWindowAsksForRoomAndRedrawsWhenThereIsRoom) {
+  put("TOWN.SC1", town());
+  PtySession session;
+  ASSERT_TRUE(start(session, {"TOWN"}));
+  ASSERT_TRUE(session.waitForScreen(kMenuScreen, 18, 20));
+
+  session.resize(20, 60);
+  ASSERT_TRUE(
+      session.waitForScreen("Please enlarge the terminal to at least 80x25 (now 60x20)\n", 1, 58));
+  session.type("m");
+  ASSERT_TRUE(session.waitUntilBlocked());
+  session.resize(25, 80);
+  ASSERT_TRUE(session.waitForScreen(kMenuScreen, 18, 20));
+
+  session.writeFromElsewhere("\x1b[2J\x1b[5;5Hmessage from elsewhere");
+  ASSERT_TRUE(session.waitForText(5, 5, "message from elsewhere"));
+  ASSERT_TRUE(session.typeKeys("\x0c"));
+  ASSERT_TRUE(session.waitForScreen(kMenuScreen, 18, 20));
+
+  ASSERT_TRUE(session.typeKeys("\x1b"));
+  EXPECT_EQ(session.waitForExit(), 1);
+  EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
 }
 
 }  // namespace
