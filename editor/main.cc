@@ -9,40 +9,18 @@
 
 #include "command_line/options.h"
 #include "editor/control/main_loop.h"
+#include "editor/control/program_options.h"
+#include "editor/control/undo.h"
 #include "editor/core/interrupt.h"
 #include "editor/screens/real_terminal.h"
+#include "files/posix_file_system.h"
 #include "version.h"
 
 namespace {
 
 constexpr const char* kProgram = "KELDRIN";
 
-constexpr const char* kUsage =
-    "Usage: KELDRIN [OPTION]... [SCENERY]\n"
-    "Edit a group of objects in a scenery file (.SC1 is assumed when the name\n"
-    "has no '.'). The group is marked in the scenery with two radio towers at\n"
-    "opposite corners and windsocks at its key points; the operation is chosen\n"
-    "from a menu: Move, Move All, Delete, Copy, Cut, Paste, Reorder.\n"
-    "The new file replaces the old one, which is kept as SCENERY.BAK.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "When standard input is not a terminal, keys are read from it one byte at a\n"
-    "time, so an edit can be run from a script.\n"
-    "\n"
-    "Exit status: 0 after \"All done\"; 1 after <ESC>, the end of the keys or a\n"
-    "failure; 2 for a wrong command line. A run ended by SIGINT, SIGTERM,\n"
-    "SIGHUP or SIGQUIT dies by that signal once it has cleaned up.\n";
-
 constexpr int kUsageError = 2;
-
-enum OptionId { kHelpOption, kVersionOption };
-
-constexpr command_line::Option kOptions[] = {
-    {kHelpOption, "help", 'h'},
-    {kVersionOption, "version"},
-};
 
 int printed(const std::string& text) {
   std::fputs(text.c_str(), stdout);
@@ -52,6 +30,17 @@ int printed(const std::string& text) {
 int usageError(const std::string& error) {
   std::fputs(command_line::usageErrorText(kProgram, error).c_str(), stderr);
   return kUsageError;
+}
+
+// Puts the scenery's backup back; what happened on standard output, a
+// refusal on standard error.
+int undo(const std::string& scenery) {
+  keldrin::UndoOutcome outcome = keldrin::undoLastEdit(files::systemFileSystem(), scenery);
+  if (outcome.status != 0) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.message.c_str());
+    return outcome.status;
+  }
+  return printed(outcome.message + "\n");
 }
 
 // Ends the program by the signal that interrupted the run, with the
@@ -76,15 +65,23 @@ int usageError(const std::string& error) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const command_line::CommandLine line = command_line::parseCommandLine(kOptions, arguments);
-  for (const command_line::GivenOption& option : line.options) {
-    if (option.id == kHelpOption) return printed(kUsage);
-    if (option.id == kVersionOption)
+  const keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
+  switch (command.action) {
+    case keldrin::ProgramAction::Help:
+      return printed(keldrin::kHelpText);
+    case keldrin::ProgramAction::Version:
       return printed(std::string("KELDRIN ") + project::kVersion + "\n" + project::kLicenceNotice +
                      "\n");
+    case keldrin::ProgramAction::UsageError:
+      return usageError(command.usageError);
+    case keldrin::ProgramAction::Undo:
+      return undo(command.operands.front());
+    case keldrin::ProgramAction::Batch:
+      std::fprintf(stderr, "%s: a run without the screen is not available yet\n", kProgram);
+      return 1;
+    case keldrin::ProgramAction::Edit:
+      break;
   }
-  if (!line.error.empty()) return usageError(line.error);
-  if (line.operands.size() > 1) return usageError("extra operand '" + line.operands[1] + "'");
 
   keldrin::installInterruptHandlers();
   // A screen nobody reads any more (standard output a closed pipe) must not
@@ -97,7 +94,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     keldrin::RealTerminal terminal;
-    status = keldrin::runEditor(terminal, line.operands);
+    status = keldrin::runEditor(terminal, command.operands);
   }
   if (keldrin::interruptSignal() != 0) dieBy(keldrin::interruptSignal());
   return status;

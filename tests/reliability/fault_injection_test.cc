@@ -18,7 +18,7 @@
 #include "scenery/byte_order.h"
 #include "scenery/file_io.h"
 #include "scenery/record_stream.h"
-#include "tests/reliability/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/reliability/town.h"
 #include "tests/support/editor_harness.h"
 #include "tests/support/temp_dir.h"

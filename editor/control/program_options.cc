@@ -1,0 +1,372 @@
+#include "editor/control/program_options.h"
+
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+#include "command_line/options.h"
+#include "scenery/layout.h"
+
+namespace keldrin {
+
+const char* const kHelpText =
+    "Usage: KELDRIN [OPTION]... [SCENERY]\n"
+    "  or:  KELDRIN --operation=OPERATION [ANSWER]... [--dry-run] SCENERY\n"
+    "  or:  KELDRIN --undo SCENERY\n"
+    "Edit a group of objects in a scenery file (.SC1 is assumed when the name\n"
+    "has no '.'). The group is marked in the scenery with two radio towers at\n"
+    "opposite corners and windsocks at its key points; the operation is chosen\n"
+    "from a menu: Move, Move All, Delete, Copy, Cut, Paste, Reorder.\n"
+    "The new file replaces the old one, which is kept as SCENERY.BAK.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "      --undo     put SCENERY.BAK back: it and the scenery file change names\n"
+    "                 in one step, so a second --undo puts the edit back\n"
+    "\n"
+    "With --operation no screen is drawn: the options answer the questions, one\n"
+    "line per section tells what the edit did, and a failure is told on\n"
+    "standard error. An option the operation never asks about is an error.\n"
+    "      --operation=OPERATION  move, move-all, delete, copy, cut, paste or\n"
+    "                             reorder\n"
+    "      --cut-file=NAME        the CUT file of copy, cut and paste (.CUT is\n"
+    "                             added unless NAME ends in it); needed by them\n"
+    "      --keep-markers         keep the marker records in the new file\n"
+    "      --drop-markers         leave them out (the default)\n"
+    "      --sections=LIST        the sections the operation applies to, by name\n"
+    "                             or number, separated by commas: 1 navaids,\n"
+    "                             2 polygons, 3 rivers, 4 roads, 5 lines,\n"
+    "                             6 runways, 7 mountains, 8 timing-gates,\n"
+    "                             9 objects (default: all)\n"
+    "      --types=LETTERS        the object types A to X of the objects section\n"
+    "                             (default: all)\n"
+    "      --see-objects          delete: SEE objects in the group go too\n"
+    "                             (the default)\n"
+    "      --no-see-objects       delete: SEE objects stay\n"
+    "      --map                  delete, cut, paste, reorder: write SCENERY.MAP\n"
+    "      --no-map               write no MAP file (the default)\n"
+    "      --move-centre          move-all: move the scenery's centre too\n"
+    "      --keep-centre          move-all: leave the centre (the default)\n"
+    "      --dry-run              check the markers and the file and tell what the\n"
+    "                             edit would do, writing nothing\n"
+    "\n"
+    "Examples:\n"
+    "  KELDRIN --operation=move --keep-markers TOWN\n"
+    "  KELDRIN --operation=move-all --move-centre TOWN\n"
+    "  KELDRIN --operation=delete --sections=objects --types=TU --map TOWN\n"
+    "  KELDRIN --operation=copy --cut-file=GROUP TOWN\n"
+    "  KELDRIN --operation=cut --cut-file=GROUP --map TOWN\n"
+    "  KELDRIN --operation=paste --cut-file=GROUP FIELD\n"
+    "  KELDRIN --operation=reorder --sections=roads,objects TOWN\n"
+    "  KELDRIN --operation=delete --dry-run TOWN\n"
+    "  KELDRIN --undo TOWN\n"
+    "\n"
+    "When standard input is not a terminal and --operation is not given, keys\n"
+    "are read from it one byte at a time, so an edit can be run from a script.\n"
+    "\n"
+    "Exit status: 0 after \"All done\" (or a finished --operation or --undo);\n"
+    "1 after <ESC>, the end of the keys, a refusal or a failure; 2 for a wrong\n"
+    "command line. A run ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT dies by\n"
+    "that signal once it has cleaned up.\n";
+
+namespace {
+
+enum OptionId {
+  kHelp,
+  kVersion,
+  kUndo,
+  kOperation,
+  kDryRun,
+  // The answers, each to one question.
+  kCutFile,
+  kKeepMarkers,
+  kDropMarkers,
+  kSections,
+  kTypes,
+  kSeeObjects,
+  kNoSeeObjects,
+  kMap,
+  kNoMap,
+  kMoveCentre,
+  kKeepCentre,
+};
+
+constexpr command_line::Option kOptions[] = {
+    {kHelp, "help", 'h'},
+    {kVersion, "version"},
+    {kUndo, "undo"},
+    {kOperation, "operation", 0, true},
+    {kDryRun, "dry-run"},
+    {kCutFile, "cut-file", 0, true},
+    {kKeepMarkers, "keep-markers"},
+    {kDropMarkers, "drop-markers"},
+    {kSections, "sections", 0, true},
+    {kTypes, "types", 0, true},
+    {kSeeObjects, "see-objects"},
+    {kNoSeeObjects, "no-see-objects"},
+    {kMap, "map"},
+    {kNoMap, "no-map"},
+    {kMoveCentre, "move-centre"},
+    {kKeepCentre, "keep-centre"},
+};
+
+// The questions an option answers, as bits.
+enum Question : unsigned {
+  kAsksCutFile = 1,
+  kAsksMarkers = 2,
+  kAsksSelection = 4,
+  kAsksSeeObjects = 8,
+  kAsksMap = 16,
+  kAsksCentre = 32,
+};
+
+constexpr unsigned kAskedByAll = kAsksMarkers | kAsksSelection;
+
+constexpr struct {
+  std::string_view name;
+  OperationCode operation;
+  unsigned asks;
+} kOperations[] = {
+    {"move", OperationCode::Move, kAskedByAll},
+    {"move-all", OperationCode::MoveAll, kAskedByAll | kAsksCentre},
+    {"delete", OperationCode::Delete, kAskedByAll | kAsksSeeObjects | kAsksMap},
+    {"copy", OperationCode::Copy, kAskedByAll | kAsksCutFile},
+    {"cut", OperationCode::Cut, kAskedByAll | kAsksCutFile | kAsksMap},
+    {"paste", OperationCode::Paste, kAskedByAll | kAsksCutFile | kAsksMap},
+    {"reorder", OperationCode::Reorder, kAskedByAll | kAsksMap},
+};
+
+unsigned questionOf(int id) {
+  switch (id) {
+    case kCutFile:
+      return kAsksCutFile;
+    case kKeepMarkers:
+    case kDropMarkers:
+      return kAsksMarkers;
+    case kSections:
+    case kTypes:
+      return kAsksSelection;
+    case kSeeObjects:
+    case kNoSeeObjects:
+      return kAsksSeeObjects;
+    case kMap:
+    case kNoMap:
+      return kAsksMap;
+    case kMoveCentre:
+    case kKeepCentre:
+      return kAsksCentre;
+    default:
+      return 0;
+  }
+}
+
+std::string optionName(int id) {
+  for (const command_line::Option& option : kOptions)
+    if (option.id == id) return "'--" + std::string(option.longName) + "'";
+  return {};
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// A section's name on the command line: its title in lower case, a blank
+// written as '-'.
+std::string sectionOptionName(const scenery::SectionLayout& section) {
+  std::string name;
+  for (const char* c = section.name; *c != '\0'; ++c)
+    name += *c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return name;
+}
+
+// The CategorySelection entry of a section named or numbered in a list.
+std::optional<int> sectionEntry(std::string_view item) {
+  for (const scenery::SectionLayout& section : scenery::kSections) {
+    bool numbered = item.size() == 1 && item[0] == static_cast<char>('0' + section.number);
+    if (numbered || sameLetters(item, sectionOptionName(section)))
+      return static_cast<int>(section.kind);
+  }
+  return std::nullopt;
+}
+
+class CommandReader {
+ public:
+  explicit CommandReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  ProgramCommand read() {
+    command_line::CommandLine line = command_line::parseCommandLine(kOptions, arguments_);
+    for (const command_line::GivenOption& option : line.options) {
+      if (option.id == kHelp) return action(ProgramAction::Help);
+      if (option.id == kVersion) return action(ProgramAction::Version);
+    }
+    if (!line.error.empty()) return usageError(line.error);
+    command_.operands = line.operands;
+    if (line.operands.size() > 1) return usageError("extra operand '" + line.operands[1] + "'");
+    command_.answers.selection.selectAll();
+    for (const command_line::GivenOption& option : line.options)
+      if (!take(option)) return command_;
+    return check();
+  }
+
+ private:
+  ProgramCommand action(ProgramAction what) {
+    command_.action = what;
+    return command_;
+  }
+
+  ProgramCommand usageError(std::string text) {
+    command_.action = ProgramAction::UsageError;
+    command_.usageError = std::move(text);
+    return command_;
+  }
+
+  bool invalid(const std::string& value, int id, const char* valid) {
+    usageError("invalid argument '" + value + "' for " + optionName(id) + " (" + valid + ")");
+    return false;
+  }
+
+  // Notes one option; false with the usage error set when its value is
+  // not one the option takes.
+  bool take(const command_line::GivenOption& option) {
+    BatchAnswers& answers = command_.answers;
+    if (questionOf(option.id) != 0) answered_.push_back(option.id);
+    switch (option.id) {
+      case kUndo:
+        undo_ = true;
+        return true;
+      case kOperation:
+        return takeOperation(option.value);
+      case kDryRun:
+        answers.dryRun = true;
+        return true;
+      case kCutFile:
+        if (option.value.empty()) return invalid(option.value, kCutFile, "a file name");
+        answers.cutName = option.value;
+        return true;
+      case kKeepMarkers:
+      case kDropMarkers:
+        answers.saveMarkers = option.id == kKeepMarkers;
+        return true;
+      case kSections:
+        return takeSections(option.value);
+      case kTypes:
+        return takeTypes(option.value);
+      case kSeeObjects:
+      case kNoSeeObjects:
+        answers.selection.setSelected(kSeeObjectsEntry, option.id == kSeeObjects);
+        return true;
+      case kMap:
+      case kNoMap:
+        answers.createMap = option.id == kMap;
+        return true;
+      case kMoveCentre:
+      case kKeepCentre:
+        answers.moveCentre = option.id == kMoveCentre;
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  bool takeOperation(const std::string& value) {
+    for (const auto& known : kOperations) {
+      if (!sameLetters(value, known.name)) continue;
+      command_.answers.operation = known.operation;
+      asked_ = known.asks;
+      operationName_ = "'--operation=" + std::string(known.name) + "'";
+      return true;
+    }
+    return invalid(value, kOperation, "move, move-all, delete, copy, cut, paste or reorder");
+  }
+
+  // Exactly the sections listed; as on the screen, leaving Objects out
+  // leaves out all its types too.
+  bool takeSections(const std::string& value) {
+    CategorySelection& selection = command_.answers.selection;
+    bool listed[scenery::kSectionCount] = {};
+    std::string_view rest = value;
+    for (;;) {
+      std::size_t comma = rest.find(',');
+      std::string_view item = rest.substr(0, comma);
+      std::optional<int> entry = sectionEntry(item);
+      if (!entry)
+        return invalid(value, kSections, "section names or numbers 1 to 9, separated by commas");
+      listed[*entry] = true;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    for (int entry = 0; entry < static_cast<int>(scenery::kSectionCount); ++entry)
+      selection.setSelected(entry, listed[entry]);
+    for (int type = 0; type < kTypeEntryCount; ++type)
+      selection.setSelected(kFirstTypeEntry + type, listed[kObjectsEntry]);
+    return true;
+  }
+
+  // Exactly the object types given, as letters.
+  bool takeTypes(const std::string& value) {
+    bool listed[kTypeEntryCount] = {};
+    for (char c : value) {
+      char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (letter < 'A' || letter >= 'A' + kTypeEntryCount)
+        return invalid(value, kTypes, "object type letters A to X");
+      listed[letter - 'A'] = true;
+    }
+    if (value.empty()) return invalid(value, kTypes, "object type letters A to X");
+    for (int type = 0; type < kTypeEntryCount; ++type) typesListed_[type] = listed[type];
+    typesGiven_ = true;
+    return true;
+  }
+
+  // The options together: each needs the others it goes with.
+  ProgramCommand check() {
+    const BatchAnswers& answers = command_.answers;
+    bool hasScenery = !command_.operands.empty();
+    bool operationGiven = answers.operation != OperationCode::None;
+    if (undo_) {
+      if (operationGiven) return usageError("'--undo' cannot be combined with '--operation'");
+      if (answers.dryRun) return usageError("'--undo' cannot be combined with '--dry-run'");
+      if (!answered_.empty())
+        return usageError("'--undo' cannot be combined with " + optionName(answered_.front()));
+      if (!hasScenery) return usageError("'--undo' needs a SCENERY operand");
+      return action(ProgramAction::Undo);
+    }
+    if (!operationGiven) {
+      if (answers.dryRun) return usageError("'--dry-run' needs '--operation'");
+      if (!answered_.empty())
+        return usageError(optionName(answered_.front()) + " needs '--operation'");
+      return action(ProgramAction::Edit);
+    }
+    for (int id : answered_)
+      if ((questionOf(id) & asked_) == 0)
+        return usageError(optionName(id) + " does not apply to " + operationName_);
+    if ((asked_ & kAsksCutFile) && answers.cutName.empty())
+      return usageError(operationName_ + " needs '--cut-file'");
+    if (typesGiven_ && !command_.answers.selection.selected(kObjectsEntry))
+      return usageError("'--types' needs the objects section, which '--sections' leaves out");
+    for (int type = 0; typesGiven_ && type < kTypeEntryCount; ++type)
+      command_.answers.selection.setSelected(kFirstTypeEntry + type, typesListed_[type]);
+    if (!hasScenery) return usageError("'--operation' needs a SCENERY operand");
+    return action(ProgramAction::Batch);
+  }
+
+  const std::vector<std::string>& arguments_;
+  ProgramCommand command_;
+  bool undo_ = false;
+  unsigned asked_ = 0;         // the questions the operation asks
+  std::vector<int> answered_;  // the answering options, in the order given
+  std::string operationName_;
+  bool typesGiven_ = false;
+  bool typesListed_[kTypeEntryCount] = {};
+};
+}  // namespace
+
+ProgramCommand readProgramCommand(const std::vector<std::string>& arguments) {
+  return CommandReader(arguments).read();
+}
+
+}  // namespace keldrin

@@ -1,0 +1,45 @@
+// KELDRIN's command line: help and version, the one-step undo, and the
+// options of a run without the screen, each giving the answer to one of
+// the questions the screen asks. The whole line is checked before anything
+// is opened or drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/core/category_selection.h"
+#include "editor/core/plan.h"
+
+namespace keldrin {
+
+// The answers a run takes from the command line instead of the screen.
+// Each default is what <ENTER> answers on the screen: markers left out, no
+// MAP file, the centre where it is, everything selected.
+struct BatchAnswers {
+  OperationCode operation = OperationCode::None;  // Reorder as itself
+  std::string cutName;                            // as given (Copy, Cut, Paste)
+  bool saveMarkers = false;
+  CategorySelection selection;  // sections, SEE Objects, object types
+  bool createMap = false;       // Delete, Cut, Paste, Reorder
+  bool moveCentre = false;      // Move All
+  bool dryRun = false;          // everything but the writing
+};
+
+enum class ProgramAction { Help, Version, Edit, Batch, Undo, UsageError };
+
+struct ProgramCommand {
+  ProgramAction action = ProgramAction::Edit;
+  // The scenery operand: none or one (an edit on the screen asks for the
+  // name when there is none; a run without the screen and an undo need it).
+  std::vector<std::string> operands;
+  BatchAnswers answers;    // for Batch
+  std::string usageError;  // for UsageError: "unknown option '--bogus'"
+};
+
+// Reads the arguments (without the program name).
+ProgramCommand readProgramCommand(const std::vector<std::string>& arguments);
+
+// What --help prints.
+extern const char* const kHelpText;
+
+}  // namespace keldrin

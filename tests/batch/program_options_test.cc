@@ -1,0 +1,199 @@
+#include "editor/control/program_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace keldrin {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// The selection as its three words, to compare it whole.
+std::vector<std::uint16_t> words(const CategorySelection& selection) {
+  return {selection.word(0), selection.word(1), selection.word(2)};
+}
+
+CategorySelection only(std::initializer_list<int> entries) {
+  CategorySelection selection;
+  for (int entry : entries) selection.setSelected(entry, true);
+  return selection;
+}
+
+// The answers of the operation's defaults, changed by `change`.
+template <typename Change>
+BatchAnswers answers(OperationCode operation, Change change) {
+  BatchAnswers expected;
+  expected.operation = operation;
+  expected.selection.selectAll();
+  change(expected);
+  return expected;
+}
+
+BatchAnswers defaults(OperationCode operation) {
+  return answers(operation, [](BatchAnswers&) {});
+}
+
+TEST(ProgramOptions, AnswersFromOptions) {
+  constexpr int kRoads = 3;
+  constexpr int kTimingGates = 7;
+  const struct {
+    const char* name;
+    Arguments arguments;
+    BatchAnswers expected;
+  } kCases[] = {
+      {"the defaults", {"--operation=move", "TOWN"}, defaults(OperationCode::Move)},
+      {"value as the next argument, any case",
+       {"--operation", "Move-All", "--move-centre", "--keep-markers", "TOWN"},
+       answers(OperationCode::MoveAll,
+               [](BatchAnswers& a) {
+                 a.saveMarkers = true;
+                 a.moveCentre = true;
+               })},
+      {"delete's own answers",
+       {"TOWN", "--operation=delete", "--no-see-objects", "--map", "--dry-run"},
+       answers(OperationCode::Delete,
+               [](BatchAnswers& a) {
+                 a.selection.toggle(kSeeObjectsEntry);
+                 a.createMap = true;
+                 a.dryRun = true;
+               })},
+      {"a CUT file",
+       {"--operation=paste", "--cut-file", "GROUP", "TOWN"},
+       answers(OperationCode::Paste, [](BatchAnswers& a) { a.cutName = "GROUP"; })},
+      {"sections by name and number",
+       {"--operation=reorder", "--sections=Roads,timing-gates,9", "TOWN"},
+       answers(OperationCode::Reorder,
+               [](BatchAnswers& a) {
+                 for (int entry = 0; entry < kObjectsEntry; ++entry)
+                   a.selection.setSelected(entry, entry == kRoads || entry == kTimingGates);
+               })},
+      {"objects left out with their types",
+       {"--operation=move", "--sections=4", "TOWN"},
+       answers(OperationCode::Move,
+               [](BatchAnswers& a) {
+                 a.selection = only({kRoads, kSeeObjectsEntry});
+               })},
+      {"types, after or before the sections",
+       {"--operation=move", "--types=qP", "--sections=objects,roads", "TOWN"},
+       answers(OperationCode::Move,
+               [](BatchAnswers& a) {
+                 a.selection = only(
+                     {kRoads, kObjectsEntry, kSeeObjectsEntry, typeEntry('P'), typeEntry('Q')});
+               })},
+      {"the last of two answers",
+       {"--operation=cut", "--map", "--no-map", "--cut-file=A", "--cut-file=B", "--keep-markers",
+        "--drop-markers", "TOWN"},
+       answers(OperationCode::Cut, [](BatchAnswers& a) { a.cutName = "B"; })},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramCommand command = readProgramCommand(c.arguments);
+    ASSERT_EQ(command.action, ProgramAction::Batch) << command.usageError;
+    EXPECT_EQ(command.operands, Arguments{"TOWN"});
+    const BatchAnswers& answers = command.answers;
+    EXPECT_EQ(answers.operation, c.expected.operation);
+    EXPECT_EQ(answers.cutName, c.expected.cutName);
+    EXPECT_EQ(answers.saveMarkers, c.expected.saveMarkers);
+    EXPECT_EQ(words(answers.selection), words(c.expected.selection));
+    EXPECT_EQ(answers.createMap, c.expected.createMap);
+    EXPECT_EQ(answers.moveCentre, c.expected.moveCentre);
+    EXPECT_EQ(answers.dryRun, c.expected.dryRun);
+  }
+}
+
+TEST(ProgramOptions, OtherActions) {
+  const struct {
+    Arguments arguments;
+    ProgramAction action;
+    Arguments operands;
+  } kCases[] = {
+      {{}, ProgramAction::Edit, {}},
+      {{"TOWN"}, ProgramAction::Edit, {"TOWN"}},
+      {{"--", "--undo"}, ProgramAction::Edit, {"--undo"}},
+      {{"--undo", "TOWN"}, ProgramAction::Undo, {"TOWN"}},
+      {{"TOWN", "--help", "--bogus"}, ProgramAction::Help, {}},
+      {{"--version", "--operation=move"}, ProgramAction::Version, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProgramCommand command = readProgramCommand(c.arguments);
+    EXPECT_EQ(command.action, c.action) << command.usageError;
+    EXPECT_EQ(command.operands, c.operands);
+  }
+}
+
+// Each wrong command line, through the program: exit status 2, the error
+// and the pointer to --help on standard error, nothing else written and
+// nothing opened or made.
+TEST(ProgramOptions, UsageErrors) {
+  const struct {
+    Arguments arguments;
+    const char* error;
+  } kCases[] = {
+      {{"--bogus", "TOWN"}, "unknown option '--bogus'"},
+      {{"--map=yes"}, "option '--map' doesn't allow an argument"},
+      {{"TOWN", "--operation"}, "option '--operation' requires an argument"},
+      {{"--operation=jump", "TOWN"},
+       "invalid argument 'jump' for '--operation' (move, move-all, delete, copy, cut, paste or "
+       "reorder)"},
+      {{"--operation=move", "--sections=roads,harbours", "TOWN"},
+       "invalid argument 'roads,harbours' for '--sections' (section names or numbers 1 to 9, "
+       "separated by commas)"},
+      {{"--operation=move", "--sections=", "TOWN"},
+       "invalid argument '' for '--sections' (section names or numbers 1 to 9, separated by "
+       "commas)"},
+      {{"--operation=move", "--sections=roads,,objects", "TOWN"},
+       "invalid argument 'roads,,objects' for '--sections' (section names or numbers 1 to 9, "
+       "separated by commas)"},
+      {{"--operation=move", "--sections=0", "TOWN"},
+       "invalid argument '0' for '--sections' (section names or numbers 1 to 9, separated by "
+       "commas)"},
+      {{"--operation=move", "--types=AY", "TOWN"},
+       "invalid argument 'AY' for '--types' (object type letters A to X)"},
+      {{"--operation=move", "--types=", "TOWN"},
+       "invalid argument '' for '--types' (object type letters A to X)"},
+      {{"--operation=copy", "--cut-file=", "TOWN"},
+       "invalid argument '' for '--cut-file' (a file name)"},
+      {{"--dry-run", "TOWN"}, "'--dry-run' needs '--operation'"},
+      {{"--keep-markers", "TOWN"}, "'--keep-markers' needs '--operation'"},
+      {{"--operation=move", "--map", "TOWN"}, "'--map' does not apply to '--operation=move'"},
+      {{"--operation=move-all", "--cut-file=G", "TOWN"},
+       "'--cut-file' does not apply to '--operation=move-all'"},
+      {{"--operation=copy", "--cut-file=G", "--no-map", "TOWN"},
+       "'--no-map' does not apply to '--operation=copy'"},
+      {{"--operation=cut", "--cut-file=G", "--see-objects", "TOWN"},
+       "'--see-objects' does not apply to '--operation=cut'"},
+      {{"--operation=delete", "--keep-centre", "TOWN"},
+       "'--keep-centre' does not apply to '--operation=delete'"},
+      {{"--operation=paste", "TOWN"}, "'--operation=paste' needs '--cut-file'"},
+      {{"--operation=move", "--sections=roads", "--types=A", "TOWN"},
+       "'--types' needs the objects section, which '--sections' leaves out"},
+      {{"--operation=move"}, "'--operation' needs a SCENERY operand"},
+      {{"--operation=move", "TOWN", "FIELD"}, "extra operand 'FIELD'"},
+      {{"--undo"}, "'--undo' needs a SCENERY operand"},
+      {{"--undo", "--operation=move", "TOWN"}, "'--undo' cannot be combined with '--operation'"},
+      {{"--dry-run", "--undo", "TOWN"}, "'--undo' cannot be combined with '--dry-run'"},
+      {{"--undo", "--no-map", "TOWN"}, "'--undo' cannot be combined with '--no-map'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    scenery::testing::ScopedTempDir dir;
+    scenery::testing::ChildRun run;
+    run.directory = dir.path();
+    run.arguments = c.arguments;
+    scenery::testing::ChildOutcome outcome = scenery::testing::runChild(KELDRIN_PATH, run);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.errors, std::string("KELDRIN: ") + c.error +
+                                  "\nTry 'KELDRIN --help' for more information.\n");
+    EXPECT_EQ(outcome.screen, "");
+    EXPECT_TRUE(dir.fileNames().empty());
+  }
+}
+
+}  // namespace
+}  // namespace keldrin
