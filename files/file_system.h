@@ -40,6 +40,8 @@ class FileSystem {
   virtual int seek(int fd, off_t offset) = 0;
   virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
+  // A second descriptor for the same open file (its position and lock).
+  virtual int duplicate(int fd, int& copy) = 0;
   virtual int status(int fd, struct stat& into) = 0;
   // The name's own status: a symbolic link is not followed.
   virtual int linkStatus(const std::string& path, struct stat& into) = 0;

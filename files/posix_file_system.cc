@@ -88,6 +88,10 @@ int PosixFileSystem::close(int fd) {
   return errno;
 }
 
+int PosixFileSystem::duplicate(int fd, int& copy) {
+  return retried([&] { return copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+}
+
 int PosixFileSystem::status(int fd, struct stat& into) {
   return retried([&] { return ::fstat(fd, &into); });
 }

@@ -18,6 +18,7 @@ class PosixFileSystem : public FileSystem {
   int seek(int fd, off_t offset) override;
   int sync(int fd) override;
   int close(int fd) override;
+  int duplicate(int fd, int& copy) override;
   int status(int fd, struct stat& into) override;
   int linkStatus(const std::string& path, struct stat& into) override;
   int readLink(const std::string& path, std::string& target) override;

@@ -72,7 +72,7 @@ TEST(PosixFileSystem, RenamesWithoutReplacingAndExchanges) {
   EXPECT_EQ(readText(dir / "c"), "B");
 }
 
-TEST(PosixFileSystem, LockIsExclusiveBetweenOpenFiles) {
+TEST(PosixFileSystem, LockIsExclusiveBetweenOpenFilesAndHeldByDuplicates) {
   ScopedTempDir dir;
   FileSystem& system = systemFileSystem();
   writeText(dir / "f", "x");
@@ -82,7 +82,12 @@ TEST(PosixFileSystem, LockIsExclusiveBetweenOpenFiles) {
   ASSERT_EQ(system.openForReading(dir / "f", second), 0);
   EXPECT_EQ(system.lock(first), 0);
   EXPECT_EQ(system.lock(second), EWOULDBLOCK);
+  // A duplicate holds the lock as long as it is open.
+  int copy = -1;
+  ASSERT_EQ(system.duplicate(first, copy), 0);
   system.close(first);
+  EXPECT_EQ(system.lock(second), EWOULDBLOCK);
+  system.close(copy);
   EXPECT_EQ(system.lock(second), 0);
   system.close(second);
 }

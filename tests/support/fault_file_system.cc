@@ -12,12 +12,29 @@ namespace scenery::testing {
 
 const char* callName(FileCall call) {
   static const char* const kNames[] = {
-      "openForReading", "createExclusive", "createUnnamed", "openDirectory",
-      "read",           "write",           "seek",          "sync",
-      "close",          "status",          "linkStatus",    "readLink",
-      "rename",         "renameNoReplace", "exchange",      "link",
-      "linkOpenFile",   "unlink",          "lock",          "changeMode",
-      "changeOwner",    "randomBytes",
+      "openForReading",
+      "createExclusive",
+      "createUnnamed",
+      "openDirectory",
+      "read",
+      "write",
+      "seek",
+      "sync",
+      "close",
+      "duplicate",
+      "status",
+      "linkStatus",
+      "readLink",
+      "rename",
+      "renameNoReplace",
+      "exchange",
+      "link",
+      "linkOpenFile",
+      "unlink",
+      "lock",
+      "changeMode",
+      "changeOwner",
+      "randomBytes",
   };
   return kNames[static_cast<std::size_t>(call)];
 }
@@ -132,6 +149,14 @@ int FaultFileSystem::close(int fd) {
   int error = injected(FileCall::Close, name);
   int closed = real_.close(fd);
   return error != 0 ? error : logged(closed);
+}
+
+int FaultFileSystem::duplicate(int fd, int& copy) {
+  std::string name = nameOf(fd);
+  if (int error = injected(FileCall::Duplicate, name)) return error;
+  int error = logged(real_.duplicate(fd, copy));
+  opened(error, copy, name);
+  return error;
 }
 
 int FaultFileSystem::status(int fd, struct stat& into) {

@@ -28,6 +28,7 @@ enum class FileCall {
   Seek,
   Sync,
   Close,
+  Duplicate,
   Status,
   LinkStatus,
   ReadLink,
@@ -121,6 +122,7 @@ class FaultFileSystem : public files::FileSystem {
   int seek(int fd, off_t offset) override;
   int sync(int fd) override;
   int close(int fd) override;
+  int duplicate(int fd, int& copy) override;
   int status(int fd, struct stat& into) override;
   int linkStatus(const std::string& path, struct stat& into) override;
   int readLink(const std::string& path, std::string& target) override;
