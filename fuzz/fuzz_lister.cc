@@ -34,12 +34,12 @@ struct MemoryFile {
   std::FILE* sink = nullptr;
 };
 
-void checkMap(const MemoryFile& file) {
+void checkMap(const lister::InspectedScenery& scenery, std::FILE* sink) {
   char* svg = nullptr;
   std::size_t svgSize = 0;
   std::FILE* out = open_memstream(&svg, &svgSize);
   if (out == nullptr) setupFailed("open_memstream");
-  int status = lister::mapScenery(file.name.c_str(), out, file.sink);
+  int status = lister::writeSvg(scenery, out, sink);
   if (std::fclose(out) != 0) setupFailed("fclose");
   std::string error = scenery::testing::xmlWellFormednessError(std::string_view(svg, svgSize));
   std::free(svg);
@@ -66,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size % 2 == 0 ? lister::DescriptionBytes::Exact : lister::DescriptionBytes::EscapeControls;
   int status = lister::listScenery(file.name.c_str(), file.sink, file.sink, description);
   if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("exit status");
-  checkMap(file);
+  checkMap(lister::inspect(file.name, scenery::Bytes(data, size)), file.sink);
   return 0;
 }

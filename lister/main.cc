@@ -90,9 +90,8 @@ bool readTypedName(std::string& word) {
   return !word.empty();
 }
 
-int listNamed(std::string_view typed, lister::Output output) {
+int listNamed(std::string_view typed) {
   std::string name = scenery::sceneryFileName(typed);
-  if (output == lister::Output::Svg) return lister::mapScenery(name.c_str(), stdout, stderr);
   lister::DescriptionBytes description = isatty(STDOUT_FILENO)
                                              ? lister::DescriptionBytes::EscapeControls
                                              : lister::DescriptionBytes::Exact;
@@ -119,8 +118,7 @@ std::optional<lister::InspectedScenery> inspectNamed(std::string_view typed) {
 }
 
 int handleFile(lister::Output output, std::string_view typed) {
-  if (output == lister::Output::Listing || output == lister::Output::Svg)
-    return listNamed(typed, output);
+  if (output == lister::Output::Listing) return listNamed(typed);
   std::optional<lister::InspectedScenery> scenery = inspectNamed(typed);
   if (!scenery) return lister::kExitFailure;
   switch (output) {
@@ -128,8 +126,9 @@ int handleFile(lister::Output output, std::string_view typed) {
       return lister::writeCheckReport(*scenery, stdout);
     case lister::Output::Json:
       return lister::writeJson(*scenery, stdout);
-    case lister::Output::Listing:
     case lister::Output::Svg:
+      return lister::writeSvg(*scenery, stdout, stderr);
+    case lister::Output::Listing:
       break;
   }
   return lister::kExitFailure;

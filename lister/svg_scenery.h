@@ -1,15 +1,17 @@
-// SCNLIST --svg: reads a scenery file, finds its group by the editor's own
-// marker rules and writes its map (lister/svg_map.h) to standard output.
+// SCNLIST --svg: the map (lister/svg_map.h) of an inspected scenery, its
+// group found by the editor's own marker rules as a Move would find it.
 #pragma once
 
 #include <cstdio>
 
+#include "lister/inspected_scenery.h"
+
 namespace lister {
 
-// Writes the map of the scenery file `fileName` to `out`; messages go to
-// `err`. Returns the exit status: 1 when the file cannot be opened, or when
-// it is damaged (the map then shows what could be read), else 0. Writes to
-// `out` are left for the caller to check, as for the listing.
-int mapScenery(const char* fileName, std::FILE* out, std::FILE* err);
+// Writes the map of `scenery` to `out` and names each structural problem
+// on `err`. Returns the exit status: 1 when the file has a problem (the
+// map then shows what could be read), else 0. Writes to `out` are left
+// for the caller to check, as for the listing.
+int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err);
 
 }  // namespace lister

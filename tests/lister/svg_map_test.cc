@@ -35,13 +35,11 @@ std::string streamText(std::FILE* stream) {
 }
 
 // Draws the file's map in this process, as SCNLIST --svg does.
-Drawn draw(const ScopedTempDir& dir, const ByteVector& file) {
-  std::string path = (dir / "MAP.SC1").string();
-  writeFile(path, file);
+Drawn draw(const ByteVector& file) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Drawn drawn;
-  drawn.status = lister::mapScenery(path.c_str(), out, err);
+  drawn.status = lister::writeSvg(lister::inspect("MAP.SC1", file), out, err);
   drawn.svg = streamText(out);
   drawn.err = streamText(err);
   return drawn;
@@ -127,8 +125,7 @@ TEST(SvgMap, IsWellFormedWithATitleForEveryRecord) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ScopedTempDir dir;
-    Drawn drawn = draw(dir, c.file);
+    Drawn drawn = draw(c.file);
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(xmlWellFormednessError(drawn.svg), "");
     expectTitlePerRecord(drawn.svg, recordCounts(c.file));
@@ -141,8 +138,7 @@ TEST(SvgMap, EscapesTheDescriptionVisibly) {
   ByteVector description(kDescriptionSize, 0);
   std::string bytes = "A<b&c>\"\\\x01\x1B\x7F\xE9";
   std::copy(bytes.begin(), bytes.end(), description.begin());
-  ScopedTempDir dir;
-  Drawn drawn = draw(dir, SceneryBuilder().descriptionBytes(description).build());
+  Drawn drawn = draw(SceneryBuilder().descriptionBytes(description).build());
   EXPECT_NE(drawn.svg.find("&#x2014; A&lt;b&amp;c&gt;&quot;\\\\\\x01\\x1B\\x7F\\xE9</text>"),
             std::string::npos)
       << drawn.svg.substr(0, 4000);
@@ -163,15 +159,12 @@ TEST(SvgMap, DrawsWhatADamagedFileHolds) {
   setLe16At(descriptionPastEnd, kDescriptionOffsetAt, 0xFFF0);
   damaged.push_back(descriptionPastEnd);
 
-  ScopedTempDir dir;
   for (const ByteVector& file : damaged) {
     SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes");
-    Drawn drawn = draw(dir, file);
-    if (file != descriptionPastEnd) {
-      EXPECT_EQ(drawn.status, 1);
-      EXPECT_NE(drawn.svg.find("Damaged file: "), std::string::npos);
-      EXPECT_NE(drawn.err, "");
-    }
+    Drawn drawn = draw(file);
+    EXPECT_EQ(drawn.status, 1);
+    EXPECT_NE(drawn.svg.find("Damaged file: "), std::string::npos);
+    EXPECT_NE(drawn.err, "");
     ASSERT_EQ(xmlWellFormednessError(drawn.svg), "");
   }
 }
