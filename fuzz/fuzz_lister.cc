@@ -1,7 +1,8 @@
 // Fuzz target: the lister reading a whole arbitrary file. The input is the
 // file; it is handed to the lister through an anonymous memory file, named
-// by its descriptor, so no disk is touched. The listing goes to /dev/null;
-// the map (--svg) is drawn into memory and must always be well-formed XML.
+// by its descriptor, so no disk is touched. The listing and the check
+// report go to /dev/null; the map (--svg) is drawn into memory and must
+// always be well-formed XML, the JSON document one line of valid JSON.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,8 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "lister/check_report.h"
+#include "lister/inspected_scenery.h"
+#include "lister/json_output.h"
 #include "lister/scenery_lister.h"
 #include "lister/svg_scenery.h"
+#include "tests/lister/json_check.h"
 #include "tests/lister/svg_xml_check.h"
 
 namespace {
@@ -50,6 +55,28 @@ void checkMap(const lister::InspectedScenery& scenery, std::FILE* sink) {
   if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("map status");
 }
 
+// --check and --json.
+void checkInspection(const lister::InspectedScenery& scenery, std::FILE* sink) {
+  int checked = lister::writeCheckReport(scenery, sink);
+  char* json = nullptr;
+  std::size_t jsonSize = 0;
+  std::FILE* out = open_memstream(&json, &jsonSize);
+  if (out == nullptr) setupFailed("open_memstream");
+  int written = lister::writeJson(scenery, out);
+  if (std::fclose(out) != 0) setupFailed("fclose");
+  std::string_view document(json, jsonSize);
+  std::string error = lister::testing::jsonError(document);
+  if (error.empty() && document.find('\n') != jsonSize - 1) error = "not one line";
+  std::free(json);
+  if (!error.empty()) {
+    std::fprintf(stderr, "the JSON document is not valid: %s\n", error.c_str());
+    __builtin_trap();
+  }
+  // Both say the same of the file: sound exactly when nothing was found.
+  int expected = scenery.problems.empty() ? lister::kExitSuccess : lister::kExitFailure;
+  if (checked != expected || written != expected) setupFailed("check status");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size % 2 == 0 ? lister::DescriptionBytes::Exact : lister::DescriptionBytes::EscapeControls;
   int status = lister::listScenery(file.name.c_str(), file.sink, file.sink, description);
   if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("exit status");
-  checkMap(lister::inspect(file.name, scenery::Bytes(data, size)), file.sink);
+  lister::InspectedScenery scenery = lister::inspect(file.name, scenery::Bytes(data, size));
+  checkMap(scenery, file.sink);
+  checkInspection(scenery, file.sink);
   return 0;
 }

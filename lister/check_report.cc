@@ -7,8 +7,9 @@ using scenery::SectionKind;
 
 void writeProblems(const InspectedScenery& scenery, std::FILE* out) {
   std::size_t count = scenery.problems.size();
-  std::fprintf(out, "%s: %u bytes, %zu records, ", scenery.fileName.c_str(), scenery.fileSize,
-               scenery.records.size());
+  std::size_t records = scenery.records.size();
+  std::fprintf(out, "%s: %u bytes, %zu record%s, ", scenery.fileName.c_str(), scenery.fileSize,
+               records, records == 1 ? "" : "s");
   if (count == 0) {
     std::fputs("no structural problem\n", out);
     return;

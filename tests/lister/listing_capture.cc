@@ -56,6 +56,14 @@ Listed listFile(const scenery::testing::ByteVector& file, DescriptionBytes descr
   return listNamed("TEST.SC1", description);
 }
 
+Written capture(const std::function<int(std::FILE*)>& write) {
+  MemoryStream out;
+  Written written;
+  written.status = write(out.stream());
+  written.text = out.text();
+  return written;
+}
+
 std::string sectionLines(const std::string& listing, scenery::SectionKind section) {
   const scenery::SectionLayout& layout = scenery::sectionLayout(section);
   std::string title = "[" + std::to_string(layout.number) + "] " + layout.name + ":\n";

@@ -2,6 +2,8 @@
 // what it writes to its listing and message streams.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "lister/scenery_lister.h"
@@ -27,6 +29,13 @@ Listed listFile(const scenery::testing::ByteVector& file,
 // The lines a listing holds for one section, between its title and its
 // separator; empty when the listing lacks the section's frame.
 std::string sectionLines(const std::string& listing, scenery::SectionKind section);
+
+// What `write` writes to a stream, and what it returns.
+struct Written {
+  int status = -1;
+  std::string text;
+};
+Written capture(const std::function<int(std::FILE*)>& write);
 
 // The separator line that closes every section.
 extern const std::string kSeparator;

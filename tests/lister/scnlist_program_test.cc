@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -79,8 +80,7 @@ TEST(ScnlistProgram, PrintsHelpAndVersion) {
   }
   ProgramRun run = runScnlist(dir, {"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "SCNLIST 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n");
+  EXPECT_EQ(run.out, "SCNLIST 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -89,12 +89,9 @@ TEST(ScnlistProgram, OpensTheFileTheNameRulesGive) {
     const char* argument;
     const char* opened;
   } kCases[] = {
-      {"TEST", "TEST.SC1"},
-      {"TEST.DAT", "TEST.DAT"},
-      {"..\\TEST", "..\\TEST"},
-      {"NORTHFIELD_AB", "NORTHFIELD_AB.SC1"},
-      {"./DEMO", "./DEMO.SC1"},
-      {"dir.d/TOWN", "dir.d/TOWN.SC1"},
+      {"TEST", "TEST.SC1"},     {"TEST.DAT", "TEST.DAT"},
+      {"..\\TEST", "..\\TEST"}, {"NORTHFIELD_AB", "NORTHFIELD_AB.SC1"},
+      {"./DEMO", "./DEMO.SC1"}, {"dir.d/TOWN", "dir.d/TOWN.SC1"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
@@ -118,21 +115,38 @@ TEST(ScnlistProgram, ReadsOptionsBeforeOpeningAnything) {
     std::string err;
   } kCases[] = {
       {"unknown short option", {"-x"}, 2, "", "SCNLIST: unknown option '-x'\n" + kTry},
-      {"unknown long option first", {"--bogus", "TEST"}, 2, "",
+      {"unknown long option first",
+       {"--bogus", "TEST"},
+       2,
+       "",
        "SCNLIST: unknown option '--bogus'\n" + kTry},
-      {"unknown option after a file", {"TEST", "--bogus"}, 2, "",
+      {"unknown option after a file",
+       {"TEST", "--bogus"},
+       2,
+       "",
        "SCNLIST: unknown option '--bogus'\n" + kTry},
       {"help after a file", {"TEST", "--help"}, 0, "Usage: SCNLIST", ""},
-      {"--svg with --json", {"--svg", "TEST", "--json"}, 2, "",
+      {"--svg with --json",
+       {"--svg", "TEST", "--json"},
+       2,
+       "",
        "SCNLIST: options '--svg' and '--json' cannot be combined\n" + kTry},
-      {"--svg with two files", {"--svg", "TEST", "TEST"}, 2, "",
+      {"--svg with two files",
+       {"--svg", "TEST", "TEST"},
+       2,
+       "",
        "SCNLIST: option '--svg' draws one file, not 2\n" + kTry},
-      {"--svg with --json", {"--svg", "TEST", "--json"}, 2, "",
-       "SCNLIST: options '--svg' and '--json' cannot be combined\n" + kTry},
-      {"--svg with two files", {"--svg", "TEST", "TEST"}, 2, "",
-       "SCNLIST: option '--svg' draws one file, not 2\n" + kTry},
+      {"--check with --json",
+       {"--check", "--json", "TEST"},
+       2,
+       "",
+       "SCNLIST: options '--check' and '--json' cannot be combined\n" + kTry},
+      {"--check twice", {"--check", "TEST", "--check"}, 0, "TEST.SC1: ", ""},
       {"-- before an odd name", {"--", "-odd"}, 0, "\nFile: -odd.SC1 : -odd.SC1\n", ""},
-      {"-- before an option's name", {"--", "--help"}, 1, "",
+      {"-- before an option's name",
+       {"--", "--help"},
+       1,
+       "",
        "Unable to open source file --help.SC1 : No such file or directory\n"},
       {"a lone -", {"-"}, 1, "", "Unable to open source file -.SC1 : No such file or directory\n"},
   };
@@ -160,6 +174,27 @@ TEST(ScnlistProgram, ListsSeveralFilesInTurn) {
   EXPECT_EQ(first, 0u) << run.out;
   EXPECT_NE(second, std::string::npos) << run.out;
   EXPECT_EQ(runScnlist(dir, {"A", "B"}).status, 0);
+}
+
+TEST(ScnlistProgram, ChecksSeveralFilesInTurn) {
+  ScopedTempDir dir;
+  writeScenery(dir, "A.SC1");
+  scenery::testing::writeFile(
+      dir / "B.SC1", scenery::testing::truncatedAt(scenery::testing::SceneryBuilder().build(), 80));
+  ProgramRun check = runScnlist(dir, {"--check", "A", "B"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.out.find("A.SC1: 82 bytes, 0 records, no structural problem\n"), 0u) << check.out;
+  EXPECT_NE(check.out.find("\n\nB.SC1: 80 bytes, 0 records, 3 structural problems\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(runScnlist(dir, {"--check", "A", "A"}).status, 0);
+
+  ProgramRun json = runScnlist(dir, {"--json", "A", "NOPE", "B"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, "Unable to open source file NOPE.SC1 : No such file or directory\n");
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+  EXPECT_EQ(json.out.find("{\"file\":\"A.SC1\",\"size\":82,"), 0u) << json.out;
 }
 
 TEST(ScnlistProgram, AsksForTheNameWithoutAnArgument) {
