@@ -62,7 +62,7 @@ OperationCode operationOfKey(int key) {
 
 int readAnswerKey(Terminal& screen, bool echo) {
   int key = echo ? screen.readKeyEcho() : screen.readKey();
-  if (key == kKeyEndOfInput) throw RunFailure::abandoned();
+  if (key == kKeyEndOfInput || key == kKeyEscape) throw RunFailure::abandoned();
   return std::toupper(key);
 }
 
@@ -74,9 +74,7 @@ void chooseOption(RunContext& run) {
   showMessage(run.screen, "Select option or press <ESC> to exit");
   while (operation == OperationCode::None) {
     run.screen.setPosition(18, 20);
-    int key = readAnswerKey(run.screen, true);
-    if (key == kKeyEscape) throw RunFailure::abandoned();
-    operation = operationOfKey(key);
+    operation = operationOfKey(readAnswerKey(run.screen, true));
   }
   switch (operation) {
     case OperationCode::Copy:

@@ -15,8 +15,9 @@ void chooseOption(RunContext& run);
 // The operation of an option key (upper case), or None for any other key.
 OperationCode operationOfKey(int key);
 
-// Reads one key (with or without echo), upper-cased; the end of input or an
-// interrupt abandons the run as <ESC> does.
+// Reads one key (with or without echo), upper-cased; <ESC>, the end of
+// input or an interrupt abandons the run, at the menu and at every Y/N
+// question alike.
 int readAnswerKey(Terminal& screen, bool echo);
 
 }  // namespace keldrin

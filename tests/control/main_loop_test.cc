@@ -60,8 +60,8 @@ TEST(EditorRun, OnlyYesSavesTheMarkers) {
   static const struct {
     const char* answer;
     bool saved;
-  } kCases[] = {{"y", true},   {"Y", true},  {"n", false},    {"N", false},
-                {"\r", false}, {"x", false}, {"\x1b", false}, {"1", false}};
+  } kCases[] = {{"y", true},   {"Y", true},  {"n", false}, {"N", false},
+                {"\r", false}, {"x", false}, {"1", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.answer));
     EditorHarness editor;

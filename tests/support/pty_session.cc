@@ -246,7 +246,6 @@ void PtySession::writeFromElsewhere(std::string_view text) {
 
 ::testing::AssertionResult PtySession::waitUntilBlocked() {
   // Sleeping for five checks in a row: waiting, not between two steps.
-  // Nothing is read meanwhile, so that a write to the screen can block.
   int sleepingChecks = 0;
   return waitUntil(
       "the program blocked",
@@ -258,7 +257,16 @@ void PtySession::writeFromElsewhere(std::string_view text) {
 }
 
 ::testing::AssertionResult PtySession::waitUntilStopped() {
-  return waitUntil("the program stopped", [&] { return programState() == 'T'; });
+  ::testing::AssertionResult stopped =
+      waitUntil("the program stopped", [&] { return programState() == 'T'; });
+  // Everything it sent before it stopped is shown.
+  readAvailable();
+  return stopped;
+}
+
+void PtySession::readAvailable() {
+  while (readOutput(milliseconds(0))) {
+  }
 }
 
 ::testing::AssertionResult PtySession::waitUntil(const std::string& what,
@@ -302,8 +310,7 @@ bool PtySession::collectStatus() {
 std::optional<int> PtySession::waitForExit() {
   if (!waitUntil("the program's end", [&] { return collectStatus(); })) return std::nullopt;
   // What the program wrote last may still be on its way to the master side.
-  while (readOutput(milliseconds(0))) {
-  }
+  readAvailable();
   return status_;
 }
 

@@ -78,8 +78,10 @@ class PtySession {
   // gives it) with the cursor at (row, column).
   ::testing::AssertionResult waitForScreen(std::string_view text, int row, int column);
   // Waits until the program sleeps in the kernel (blocked in a read or a
-  // write) for a moment.
+  // write) for a moment. Nothing is read meanwhile, so that a write to the
+  // screen can block: readAvailable() then takes what it sent.
   ::testing::AssertionResult waitUntilBlocked();
+  void readAvailable();
   // Waits until the program is stopped by job control.
   ::testing::AssertionResult waitUntilStopped();
   // Waits for the program to end; its status as a shell gives it (128 + n

@@ -137,6 +137,7 @@ constexpr std::string_view kMarkersPrompt = "Save Markers (Y/N)?: ";
 constexpr std::string_view kCutPrompt = "Name of .CUT file: ";
 constexpr std::string_view kSelectionPrompt = "Select Categories/Types to be processed.";
 constexpr std::string_view kMapPrompt = "Create MAP file (Y/N)? ";
+constexpr std::string_view kCentrePrompt = "Move Scenery File Center Coordinates(Y/N)?: ";
 
 // TOWN: a group in the rectangle of the radio towers at (100, 100) and
 // (200, 200): an NDB, a road and a building, with a windsock among them
@@ -394,6 +395,8 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
                                                "VILLAGE.SC1"}));
 }
 
+// Every way out of a run before "All done" leaves the scenery file as it
+// was and gives the user's screen back; <ESC> does so at every prompt.
 TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
   static const struct {
     const char* name;
@@ -402,7 +405,38 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
     int status;
     const char* lastWords;  // printed on the user's screen
   } kCases[] = {
+      {"<ESC> at the scenery file name",
+       {},
+       {{24, "Enter Scenery file name (.SC1 is assumed):", "TO\x1b"}},
+       1,
+       "No scenery file name given\n"},
       {"<ESC> on the menu", {"TOWN"}, {{24, kMenuPrompt, "\x1b"}}, 1, ""},
+      {"<ESC> at the CUT file name",
+       {"TOWN"},
+       {{24, kMenuPrompt, "c"}, {24, kCutPrompt, "GR\x1b"}},
+       1,
+       ""},
+      {"<ESC> at Save Markers",
+       {"TOWN"},
+       {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "\x1b"}},
+       1,
+       ""},
+      {"<ESC> at the MAP question",
+       {"TOWN"},
+       {{24, kMenuPrompt, "d"},
+        {24, kMarkersPrompt, "y"},
+        {22, kSelectionPrompt, "\r"},
+        {24, kMapPrompt, "\x1b"}},
+       1,
+       ""},
+      {"<ESC> at the centre question",
+       {"TOWN"},
+       {{24, kMenuPrompt, "a"},
+        {24, kMarkersPrompt, "y"},
+        {22, kSelectionPrompt, "\r"},
+        {24, kCentrePrompt, "\x1b"}},
+       1,
+       ""},
       {"<ESC> on the selection screen of a Copy",
        {"TOWN"},
        {{24, kMenuPrompt, "C"},
@@ -424,6 +458,7 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
+    for (const std::string& name : files()) std::filesystem::remove(dir_ / name);
     put("TOWN.SC1", town());
     PtySession session;
     ASSERT_TRUE(start(session, c.arguments));
@@ -473,6 +508,7 @@ TEST_F(KeldrinOnTerminal, SuspendAndResumeRedrawWithoutStrayAnswers) {
     ASSERT_TRUE(follow(session, c.steps));
     ASSERT_TRUE(session.waitForText(c.after.front().row, 1, c.after.front().prompt));
     ASSERT_TRUE(session.waitUntilBlocked());
+    session.readAvailable();
     const std::string drawn = session.screen().text();
     const int row = session.screen().cursorRow();
     const int column = session.screen().cursorColumn();
@@ -486,6 +522,7 @@ TEST_F(KeldrinOnTerminal, SuspendAndResumeRedrawWithoutStrayAnswers) {
     session.signal(SIGCONT);
     ASSERT_TRUE(session.waitForScreen(drawn, row, column));
     ASSERT_TRUE(session.waitUntilBlocked());
+    session.readAvailable();
     EXPECT_EQ(session.screen().text(), drawn);
     EXPECT_EQ(session.mode().c_lflag & (ICANON | ECHO), 0u);
 
