@@ -40,8 +40,9 @@ static_assert(kDetailTop + kDetailSize + 50 <= kHeight);
 // The detail is drawn when the group takes less of the map than this.
 constexpr double kDetailWhenBelow = 0.3;
 constexpr double kMarginShare = 0.06;  // of the span, around the drawn box
-// A span below this (one record, or all at one place) is widened to it.
-constexpr double kMinimumSpan = 0.01;
+// A span below this (one record, or all at one place) is widened to it, so
+// that a lone record is not drawn at an absurd scale.
+constexpr double kMinimumSpan = 1;
 constexpr const char* kBackground = "#ffffff";
 constexpr const char* kGridColour = "#ececec";
 constexpr const char* kGroupColour = "#e41a1c";
@@ -98,7 +99,8 @@ constexpr std::array<GlyphShape, kGlyphCount> kGlyphs = {{
     {"M0 -1.1L1.2 0.9H-1.2Z", 0, false, "mountain"},
     {"M-1 1V-1H1V1H0.45V-0.4H-0.45V1Z", 0, false, "timing gate"},
     {"", 0.85, true, "SEE object"},
-    {"", 0.95, false, "NDB"},
+    {"M0.4 -1L1 -0.4V0.4L0.4 1H-0.4L-1 0.4V-0.4L-0.4 -1ZM-0.35 -0.35V0.35H0.35V-0.35Z", 0, false,
+     "NDB"},
     {"M-1.1 0L-0.55 -0.95L0.55 -0.95L1.1 0L0.55 0.95L-0.55 0.95Z", 0, false, "VOR"},
     {"M0 -1.3L0.75 1.1L0 0.6L-0.75 1.1Z", 0, false, "ILS"},
     {"M-1.2 0L-0.6 -0.6H0.6L1.2 0L0.6 0.6H-0.6Z", 0, false, "marker beacon"},
@@ -496,8 +498,10 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
   constexpr double kLeft = 20;
   svg.put("<text x=\"%.0f\" y=\"30\" font-size=\"18\" font-weight=\"bold\" fill=\"#000\">", kLeft);
   svg.text(map.fileName);
-  svg.raw(" &#x2014; ");
-  svg.text(map.description);
+  if (!map.description.empty()) {
+    svg.raw(" &#x2014; ");
+    svg.text(map.description);
+  }
   svg.raw("</text>\n");
 
   svg.put("<text x=\"%.0f\" y=\"52\" font-size=\"13\" fill=\"#333\">%zu record%s; ", kLeft,
@@ -564,9 +568,8 @@ void writeAxisNames(Svg& svg, const Frame& frame) {
   svg.put(
       "<g font-size=\"13\" fill=\"#444\"><text x=\"%.0f\" y=\"%.0f\" "
       "text-anchor=\"middle\">u</text><text x=\"%.0f\" y=\"%.0f\" "
-      "text-anchor=\"middle\">v</text></g>\n",
-      frame.left + frame.pixels / 2, frame.bottom() + 34, frame.left - 72,
-      frame.top + frame.pixels / 2);
+      "text-anchor=\"end\">v</text></g>\n",
+      frame.left + frame.pixels / 2, frame.bottom() + 34, frame.left - 6, frame.top - 6);
 }
 
 void writeScaleBar(Svg& svg, const Frame& frame, double y) {
@@ -923,21 +926,19 @@ void writeGroupLegend(Svg& svg, Legend& legend, const SceneryMap& map, const Cou
   legend.note("Hover over a glyph to see its record.");
 }
 
+// The shapes of navaids, objects and SEE objects, in grey: their colour is
+// their section's.
 void writeKindLegend(Legend& legend, const Counts& counts) {
-  legend.heading("Navaids and objects");
-  const SectionStyle& navaids = sectionStyle(SectionKind::Navaids);
-  const SectionStyle& objects = sectionStyle(SectionKind::Objects);
+  legend.heading("Kinds, in their section's colour");
   constexpr auto kFirstKind = static_cast<std::size_t>(Glyph::SeeObject);
-  constexpr auto kLastNavaid = static_cast<std::size_t>(Glyph::UnknownNavaid);
   bool any = false;
   for (std::size_t i = kFirstKind; i < kGlyphCount; ++i) {
     if (counts.perGlyph[i] == 0) continue;
     any = true;
-    const SectionStyle& style = i <= kLastNavaid ? navaids : objects;
-    legend.glyphLine(static_cast<Glyph>(i), style.fill, style.ink, kGlyphs[i].legend,
+    legend.glyphLine(static_cast<Glyph>(i), "#666666", "#444444", kGlyphs[i].legend,
                      counts.perGlyph[i]);
   }
-  if (!any) legend.line("none in this file");
+  if (!any) legend.line("no navaids, objects or SEE objects");
 }
 
 void writeLegend(Svg& svg, const SceneryMap& map, const Counts& counts) {
