@@ -2,8 +2,8 @@
 # there, SCNLIST on the installed demo scenery. The installed manual pages
 # carry the project's version and open with man -l, when MAN is given.
 #
-# Variables: BUILD_DIR, PREFIX, BINDIR, MANDIR, DOCDIR, VERSION (1.9.0),
-# SHORT_VERSION (1.9, as the programs print it) and MAN (man, or empty).
+# Variables: BUILD_DIR, PREFIX, BINDIR, MANDIR, DOCDIR, VERSION (1.9.0) and
+# MAN (man, or empty).
 
 function(run_or_fail)
   cmake_parse_arguments(PARSE_ARGV 0 run "" "OUTPUT;WORKING_DIRECTORY" "COMMAND")
@@ -33,8 +33,7 @@ endforeach()
 foreach(program KELDRIN SCNLIST)
   run_or_fail(COMMAND ${PREFIX}/${BINDIR}/${program} --version OUTPUT version)
   string(REGEX MATCH "^[^\n]*" first_line "${version}")
-  if(NOT first_line STREQUAL "${program} ${VERSION}" AND
-     NOT first_line STREQUAL "${program} ${SHORT_VERSION}")
+  if(NOT first_line STREQUAL "${program} ${VERSION}")
     message(FATAL_ERROR "${program} --version: got \"${version}\", expected ${VERSION}")
   endif()
 endforeach()
@@ -58,11 +57,9 @@ if(MAN)
   endforeach()
 endif()
 
-# The name is taken to 12 characters, so the demo is listed from its own
-# directory, as a user does it.
-run_or_fail(COMMAND ${PREFIX}/${BINDIR}/SCNLIST DEMO
-  WORKING_DIRECTORY ${PREFIX}/${DOCDIR}/examples OUTPUT listing)
-foreach(expected "\nFile: DEMO.SC1 : " "\nScenery Center Location = " "\n[1] Navaids:\n"
+# The demo named by its path without the extension, as a user may type it.
+run_or_fail(COMMAND ${PREFIX}/${BINDIR}/SCNLIST ${PREFIX}/${DOCDIR}/examples/DEMO OUTPUT listing)
+foreach(expected "/examples/DEMO.SC1 : " "\nScenery Center Location = " "\n[1] Navaids:\n"
                  "\n[9] Objects:\n")
   string(FIND "${listing}" "${expected}" at)
   if(at EQUAL -1)
