@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     keldrin::RealTerminal terminal;
-    status = keldrin::runEditor(terminal, command.operands);
+    status = keldrin::runEditor(terminal, files::systemFileSystem(), command.operands);
   }
   if (keldrin::interruptSignal() != 0) dieBy(keldrin::interruptSignal());
   return status;

@@ -33,6 +33,7 @@
 
 #include "editor/control/main_loop.h"
 #include "editor/screens/memory_terminal.h"
+#include "files/posix_file_system.h"
 #include "fuzz/editor_case.h"
 #include "lister/scenery_lister.h"
 #include "scenery/byte_order.h"
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hadBackup = true;
   }
   keldrin::MemoryTerminal terminal(fuzzing::keyScript(c));
-  int status = keldrin::runEditor(terminal, {fuzzing::kSceneryArgument});
+  int status = keldrin::runEditor(terminal, files::systemFileSystem(), {fuzzing::kSceneryArgument});
   // For looking into an input: how the run ended.
   if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
     std::fprintf(stderr, "status %d: %s\n", status, terminal.row(24).c_str());

@@ -1,7 +1,6 @@
 #include "scenery/record_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace scenery {
 
@@ -70,68 +69,6 @@ ReadOutcome RecordStream::readRecord() {
   }
   outcome.status = ReadStatus::Record;
   return outcome;
-}
-
-bool RecordReader::InputFileSource::seek(std::uint32_t offset) {
-  file_.seek(offset);
-  return true;
-}
-
-void RecordReader::fail(int site, int error) {
-  reportStreamFailure(onFailure_, site, error);
-}
-
-void RecordReader::readHeader(SceneryHeader& header) {
-  if (stream_.readBytes(header.bytes) != kHeaderSize) fail(sites_.header, input_.error());
-}
-
-void RecordReader::readDescription(std::uint16_t offset) {
-  stream_.seek(offset);
-  MutableBytes description = stream_.buffer().bytes().first(kDescriptionSize);
-  stream_.buffer().markUsed(kDescriptionSize);
-  if (stream_.readBytes(description) != kDescriptionSize) fail(sites_.description, input_.error());
-}
-
-bool RecordReader::readRecord() {
-  ReadOutcome outcome = stream_.readRecord();
-  switch (outcome.status) {
-    case ReadStatus::Record:
-      return true;
-    case ReadStatus::SectionEnd:
-      return false;
-    case ReadStatus::ShortHead:
-      fail(sites_.head, outcome.error);
-    case ReadStatus::BadLength:
-      fail(sites_.head, EINVAL);
-    case ReadStatus::ShortBody:
-      fail(sites_.body, outcome.error);
-  }
-  fail(sites_.head, EINVAL);
-}
-
-void RecordWriter::put(Bytes data, int site) {
-  // Offsets are 16 bits: a file cannot grow past 65535 bytes.
-  if (position_ + data.size() > kMaxFileSize) reportStreamFailure(onFailure_, site, EFBIG);
-  if (!file_.write(data)) reportStreamFailure(onFailure_, site, file_.lastError());
-  position_ = static_cast<std::uint16_t>(position_ + data.size());
-}
-
-void RecordWriter::writeHeader(const SceneryHeader& header) {
-  position_ = 0;
-  put(header.bytes, sites_.header);
-}
-
-void RecordWriter::writeDescription(Bytes description) {
-  put(description.first(kDescriptionSize), sites_.description);
-}
-
-void RecordWriter::writeRecord() {
-  put(buffer_.record(), sites_.record);
-}
-
-void RecordWriter::writeEndByte() {
-  static constexpr std::uint8_t kEnd[] = {kEndByte};
-  put(kEnd, sites_.endByte);
 }
 
 }  // namespace scenery

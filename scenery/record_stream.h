@@ -4,22 +4,15 @@
 // RecordStream reads records from any ByteSource and says what it found:
 // a record, the section's end byte, or the damage that stopped it, with the
 // file offset and the system's error number. Both programs read through
-// it; the editor's RecordReader turns a damaged read into its failure
-// message, the lister reports it and goes on.
-//
-// The editor's writer counts the bytes written, the source of every new
-// section offset, and refuses to pass the 65535 bytes a 16-bit offset can
-// reach. Every failure of the editor's reader and writer goes to the
-// stream's failure handler, with the site number of the operation that
-// failed.
+// it; the editor turns a damaged read into its failure message, the lister
+// reports it and goes on.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 
-#include "scenery/file_io.h"
+#include "scenery/byte_order.h"
 #include "scenery/layout.h"
 
 namespace scenery {
@@ -125,99 +118,6 @@ class RecordStream {
   ByteSource& source_;
   RecordBuffer& buffer_;
   std::uint32_t position_ = 0;
-};
-
-// Called with the site number of the failed operation and the system's error
-// number (0 for a read cut short by the end of the file). It must not return:
-// the run is abandoned.
-class StreamFailureHandler {
- public:
-  virtual ~StreamFailureHandler() = default;
-  [[noreturn]] virtual void streamFailed(int site, int error) = 0;
-};
-
-// Calls the handler; a handler that returned would let a failed transfer
-// pass, so that is refused.
-[[noreturn]] inline void reportStreamFailure(StreamFailureHandler& handler, int site, int error) {
-  handler.streamFailed(site, error);
-  throw std::logic_error("stream failure handler returned");
-}
-
-struct ReadSites {
-  int header;
-  int description;
-  int head;  // a head cut short, or a length outside 7..16391
-  int body;
-};
-
-struct WriteSites {
-  int header;
-  int description;
-  int record;
-  int endByte;
-};
-
-// The editor's reader of one input file: each damaged read goes to the
-// failure handler with the site number of the operation.
-class RecordReader {
- public:
-  RecordReader(InputFile& file, RecordBuffer& buffer, const ReadSites& sites,
-               StreamFailureHandler& onFailure)
-      : input_(file), stream_(input_, buffer), sites_(sites), onFailure_(onFailure) {}
-
-  // 42 bytes from the current position.
-  void readHeader(SceneryHeader& header);
-  // The 31-byte description text at an absolute offset, into the buffer.
-  void readDescription(std::uint16_t offset);
-  // Sets the read position; not checked, as a failed seek shows in the read.
-  void seek(std::uint16_t offset) { stream_.seek(offset); }
-  // One record into the buffer: true, or false at the section's end byte.
-  bool readRecord();
-
- private:
-  // The input file as a source of the record stream.
-  class InputFileSource final : public ByteSource {
-   public:
-    explicit InputFileSource(InputFile& file) : file_(file) {}
-    std::size_t read(MutableBytes into) override { return file_.read(into); }
-    bool seek(std::uint32_t offset) override;
-    int error() const override { return file_.lastError(); }
-
-   private:
-    InputFile& file_;
-  };
-
-  [[noreturn]] void fail(int site, int error);
-
-  InputFileSource input_;
-  RecordStream stream_;
-  ReadSites sites_;
-  StreamFailureHandler& onFailure_;
-};
-
-class RecordWriter {
- public:
-  RecordWriter(OutputFile& file, RecordBuffer& buffer, const WriteSites& sites,
-               StreamFailureHandler& onFailure)
-      : file_(file), buffer_(buffer), sites_(sites), onFailure_(onFailure) {}
-
-  // At the file's current position; the position becomes 42.
-  void writeHeader(const SceneryHeader& header);
-  void writeDescription(Bytes description);
-  // The record in the buffer, length() bytes.
-  void writeRecord();
-  void writeEndByte();
-  // The offset at which the next byte will be written.
-  std::uint16_t position() const { return position_; }
-
- private:
-  void put(Bytes data, int site);
-
-  OutputFile& file_;
-  RecordBuffer& buffer_;
-  WriteSites sites_;
-  StreamFailureHandler& onFailure_;
-  std::uint16_t position_ = 0;
 };
 
 }  // namespace scenery

@@ -116,16 +116,17 @@ void showEnd(Terminal& terminal, const RunFailure& failure) {
       terminal.write(failure.text());
       break;
     case RunFailure::Form::WithReason:
-      showFailure(terminal, failure.text(), failure.errorNumber());
+      showFailure(terminal, failure.text(), failure.reason());
       break;
   }
 }
 
 }  // namespace
 
-int runEditor(Terminal& terminal, const std::vector<std::string>& arguments) {
+int runEditor(Terminal& terminal, files::FileSystem& files,
+              const std::vector<std::string>& arguments) {
   // The run's files are removed, when it fails, as the context goes.
-  auto run = std::make_unique<RunContext>(terminal);
+  auto run = std::make_unique<RunContext>(terminal, files);
   int status = 0;
   try {
     runAll(*run, arguments);

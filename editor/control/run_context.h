@@ -7,19 +7,22 @@
 #include "editor/core/pass.h"
 #include "editor/core/plan.h"
 #include "editor/screens/terminal.h"
+#include "files/file_system.h"
 
 namespace keldrin {
 
 struct RunContext {
-  explicit RunContext(Terminal& terminal) : screen(terminal) {}
+  RunContext(Terminal& terminal, files::FileSystem& system) : screen(terminal), files(system) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
   Terminal& screen;
+  // Every file of the run is opened, renamed and removed through it.
+  files::FileSystem& files;
   RunPlan plan;
   // Large (the record buffer and the file buffers), so on the heap; a
   // Reorder's second pass gets a fresh one.
-  std::unique_ptr<Pass> pass = std::make_unique<Pass>();
+  std::unique_ptr<Pass> pass = std::make_unique<Pass>(files);
 };
 
 }  // namespace keldrin

@@ -58,7 +58,7 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
 
 void reopenForPaste(RunContext& run) {
   FileNames& names = run.plan.names;
-  run.pass = std::make_unique<Pass>();
+  run.pass = std::make_unique<Pass>(run.files);
   names.source = names.intermediate;
   run.pass->inputs.openSource(names.source, "intermediate");
   run.pass->outputs.createDestination(names.destination);

@@ -6,20 +6,25 @@
 #include "editor/core/group.h"
 #include "editor/core/pass_inputs.h"
 #include "editor/core/pass_outputs.h"
+#include "files/file_system.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
 
 namespace keldrin {
 
 struct Pass {
+  explicit Pass(files::FileSystem& system) : inputs(system, record), outputs(system, record) {}
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
   scenery::RecordBuffer record;
   scenery::SceneryHeader sourceHeader;   // as read; its offsets lead the reads
   scenery::SceneryHeader workingHeader;  // the new file's, offsets set as sections are written
   scenery::SceneryHeader cutHeader;      // read under Paste, written under Copy and Cut
   MarkerSet markers;
   Group group;
-  PassInputs inputs{record};
-  PassOutputs outputs{record};
+  PassInputs inputs;
+  PassOutputs outputs;
 };
 
 // What a pass shows while it runs: each section's message, and the count of

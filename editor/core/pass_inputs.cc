@@ -1,7 +1,5 @@
 #include "editor/core/pass_inputs.h"
 
-#include <cstdio>
-
 #include "editor/core/interrupt.h"
 #include "editor/core/run_failure.h"
 
@@ -10,33 +8,24 @@ namespace {
 
 // Site numbers of the failures of each stream; they identify the failing
 // operation in the message.
-constexpr scenery::ReadSites kSourceReadSites{2609, 2584, 2641, 2652};
-constexpr scenery::ReadSites kCutReadSites{2514, 0, 2546, 2557};
+constexpr ReadSites kSourceReadSites{2609, 2584, 2641, 2652};
+constexpr ReadSites kCutReadSites{2514, 0, 2546, 2557};
 
 }  // namespace
 
-void StreamFailure::streamFailed(int site, int error) {
-  char text[200];
-  if (siteFirst_)
-    std::snprintf(text, sizeof text, form_, site, name_.c_str());
-  else
-    std::snprintf(text, sizeof text, form_, name_.c_str(), site);
-  throw RunFailure::withReason(text, error);
-}
-
-PassInputs::PassInputs(scenery::RecordBuffer& record)
-    : sourceFailure_("Line %d, Unable to read source file %s:", true),
-      cutFailure_("Line %d, Unable to read CUT file %s:", true),
-      source_(sourceFile_, record, kSourceReadSites, sourceFailure_),
-      cut_(cutFile_, record, kCutReadSites, cutFailure_) {}
+PassInputs::PassInputs(files::FileSystem& system, scenery::RecordBuffer& record)
+    : sourceFile_(system),
+      cutFile_(system),
+      source_(sourceFile_, record, kSourceReadSites, "Line %d, Unable to read source file %s:"),
+      cut_(cutFile_, record, kCutReadSites, "Line %d, Unable to read CUT file %s:") {}
 
 void PassInputs::openSource(const std::string& name, const char* what) {
-  sourceFailure_.setName(name);
+  source_.setName(name);
   if (!sourceFile_.open(name)) throw openFailure(what, name, sourceFile_.lastError());
 }
 
 void PassInputs::openCut(const std::string& name) {
-  cutFailure_.setName(name);
+  cut_.setName(name);
   if (!cutFile_.open(name)) throw openFailure("CUT", name, cutFile_.lastError());
 }
 

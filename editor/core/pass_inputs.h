@@ -8,30 +8,17 @@
 #include <cstdint>
 #include <string>
 
-#include "scenery/file_io.h"
+#include "editor/core/record_io.h"
+#include "files/file_system.h"
+#include "files/input_file.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
 
 namespace keldrin {
 
-// A stream's failure as the run's failure: the text in the stream's form,
-// with its file name and the site, thrown.
-class StreamFailure final : public scenery::StreamFailureHandler {
- public:
-  // `form` holds the site's %d and the name's %s in the order of `siteFirst`.
-  StreamFailure(const char* form, bool siteFirst) : form_(form), siteFirst_(siteFirst) {}
-  void setName(const std::string& name) { name_ = name; }
-  [[noreturn]] void streamFailed(int site, int error) override;
-
- private:
-  const char* form_;
-  bool siteFirst_;
-  std::string name_;
-};
-
 class PassInputs {
  public:
-  explicit PassInputs(scenery::RecordBuffer& record);
+  PassInputs(files::FileSystem& system, scenery::RecordBuffer& record);
   PassInputs(const PassInputs&) = delete;
   PassInputs& operator=(const PassInputs&) = delete;
 
@@ -53,12 +40,10 @@ class PassInputs {
   bool readCutRecord();
 
  private:
-  scenery::InputFile sourceFile_;
-  scenery::InputFile cutFile_;
-  StreamFailure sourceFailure_;
-  StreamFailure cutFailure_;
-  scenery::RecordReader source_;
-  scenery::RecordReader cut_;
+  files::InputFile sourceFile_;
+  files::InputFile cutFile_;
+  RecordReader source_;
+  RecordReader cut_;
 };
 
 }  // namespace keldrin

@@ -1,8 +1,10 @@
 // What a pass writes: the new scenery file (the destination), under Copy
-// and Cut the CUT file, and on request the MAP file. The object removes
-// every output it created unless commit() put them in place, so a run that
-// ends any other way (a failure, <ESC>, an interrupt, a fault of the editor)
-// leaves no trace of the pass.
+// and Cut the CUT file, and on request the MAP file. The CUT and MAP files
+// are written under temporary names beside them and take their names only
+// at the commit, so a file of that name stays as it was until then. The
+// object removes every output it created unless commit() put them in place:
+// a run that ends any other way (a failure, <ESC>, an interrupt, a fault of
+// the editor) leaves no trace of the pass.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/core/pass_inputs.h"
-#include "scenery/file_io.h"
+#include "editor/core/record_io.h"
+#include "files/file_system.h"
+#include "files/output_file.h"
+#include "files/pending_file.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
 
@@ -31,7 +35,7 @@ enum class MapText { Title, Line, SectionHead };
 
 class PassOutputs {
  public:
-  explicit PassOutputs(scenery::RecordBuffer& record);
+  PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record);
   ~PassOutputs();
   PassOutputs(const PassOutputs&) = delete;
   PassOutputs& operator=(const PassOutputs&) = delete;
@@ -40,12 +44,12 @@ class PassOutputs {
   void createDestination(const std::string& name);
   void createCut(const std::string& name);
   void createMap(const std::string& name);
-  bool hasCut() const { return cut_.created; }
-  bool hasMap() const { return map_.created; }
+  bool hasCut() const { return cutCreated_; }
+  bool hasMap() const { return mapCreated_; }
 
   // Record writes, from the record buffer; a failure ends the run.
-  scenery::RecordWriter& destination() { return destinationWriter_; }
-  scenery::RecordWriter& cut() { return cutWriter_; }
+  RecordWriter& destination() { return destinationWriter_; }
+  RecordWriter& cut() { return cutWriter_; }
   // A header as every output holds it: its description at 42 and its first
   // section at 73, whatever shape the source had.
   void writeDestinationHeader(const scenery::SceneryHeader& header);
@@ -56,27 +60,29 @@ class PassOutputs {
   // to stable storage and closed, each close checked.
   void finish(const scenery::SceneryHeader& destinationHeader,
               const scenery::SceneryHeader& cutHeader);
-  // Puts the finished outputs in place. From its start nothing is removed
-  // any more: should a rename fail, the finished file stays beside the
-  // scenery file.
+  // Puts the finished outputs in place: the CUT and MAP files under their
+  // names, then the destination as `placement` says. From its start nothing
+  // is removed any more: should a rename fail, the finished file stays
+  // beside the scenery file.
   void commit(const Placement& placement);
 
  private:
-  struct Output {
-    scenery::OutputFile file;
-    std::string name;
-    bool created = false;
-  };
-  void create(Output& output, const std::string& name, const char* what);
-  void remove(Output& output);
+  [[noreturn]] void failMap();
+  void removeIfPresent(const std::string& name);
+  void rename(const std::string& from, const std::string& to, bool mayBeMissing);
+  void syncDirectoryOf(const std::string& name);
 
-  Output destination_;
-  Output cut_;
-  Output map_;
-  StreamFailure destinationFailure_;
-  StreamFailure cutFailure_;
-  scenery::RecordWriter destinationWriter_;
-  scenery::RecordWriter cutWriter_;
+  files::FileSystem& system_;
+  files::OutputFile destinationFile_;
+  std::string destinationName_;
+  bool destinationCreated_ = false;
+  files::PendingFile cutFile_;
+  bool cutCreated_ = false;
+  files::PendingFile mapFile_;
+  std::string mapName_;
+  bool mapCreated_ = false;
+  RecordWriter destinationWriter_;
+  RecordWriter cutWriter_;
   bool committed_ = false;
 };
 

@@ -16,33 +16,28 @@ class RunFailure {
     Abandoned,   // <ESC>, the end of the input, an interrupt: the screen cleared
     Notice,      // the text on the message line from column 1
     Message,     // the text on the message line from column 2
-    WithReason,  // as Message, then the system's text for the error number
+    WithReason,  // as Message, then the reason on the error output
   };
 
-  static RunFailure abandoned() { return RunFailure(Form::Abandoned, {}, 0); }
-  static RunFailure notice(std::string text) {
-    return RunFailure(Form::Notice, std::move(text), 0);
-  }
-  static RunFailure message(std::string text) {
-    return RunFailure(Form::Message, std::move(text), 0);
-  }
-  // errorNumber 0 stands for a read cut short by the end of a file.
-  static RunFailure withReason(std::string text, int errorNumber) {
-    return RunFailure(Form::WithReason, std::move(text), errorNumber);
-  }
+  static RunFailure abandoned() { return RunFailure(Form::Abandoned, {}); }
+  static RunFailure notice(std::string text) { return RunFailure(Form::Notice, std::move(text)); }
+  static RunFailure message(std::string text) { return RunFailure(Form::Message, std::move(text)); }
+  // The reason is the system's text for the error number; 0 stands for a
+  // read cut short by the end of a file.
+  static RunFailure withReason(std::string text, int errorNumber);
 
   Form form() const { return form_; }
   const std::string& text() const { return text_; }
-  int errorNumber() const { return errorNumber_; }
+  const std::string& reason() const { return reason_; }
   int status() const { return status_; }
 
  private:
-  RunFailure(Form form, std::string text, int errorNumber)
-      : form_(form), text_(std::move(text)), errorNumber_(errorNumber) {}
+  RunFailure(Form form, std::string text, std::string reason = {})
+      : form_(form), text_(std::move(text)), reason_(std::move(reason)) {}
 
   Form form_;
   std::string text_;
-  int errorNumber_;
+  std::string reason_;
   int status_ = 1;
 };
 

@@ -79,10 +79,10 @@ void showCutFileName(Terminal& terminal, std::string_view name) {
   writeAt(terminal, {kFileFieldRow, kCutNameColumn, name});
 }
 
-void showFailure(Terminal& terminal, std::string_view text, int errorNumber) {
+void showFailure(Terminal& terminal, std::string_view text, std::string_view reason) {
   showMessage(terminal, " ");
   terminal.write(text);
-  terminal.writeErrorLine(errorNumber != 0 ? std::strerror(errorNumber) : "Unexpected end of file");
+  terminal.writeErrorLine(reason);
 }
 
 }  // namespace keldrin

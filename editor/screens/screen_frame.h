@@ -54,9 +54,7 @@ void showSourceFileName(Terminal& terminal, std::string_view name);
 void showCutFileName(Terminal& terminal, std::string_view name);
 
 // A failure message: the message line blanked to one blank, `text` written
-// from column 2, then the system's text for `errorNumber` on the error
-// output. errorNumber 0 (a short read at the end of a file leaves none)
-// gives "Unexpected end of file".
-void showFailure(Terminal& terminal, std::string_view text, int errorNumber);
+// from column 2, then the reason (the system's text) on the error output.
+void showFailure(Terminal& terminal, std::string_view text, std::string_view reason);
 
 }  // namespace keldrin

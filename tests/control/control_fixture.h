@@ -6,16 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "scenery/file_io.h"
 #include "tests/support/scenery_builder.h"
 
 namespace scenery::testing {
-
-inline constexpr RawCoordinate kUnit = 65536;
-
-inline Location at(int u, int v) {
-  return {u * kUnit, v * kUnit};
-}
 
 // The group's markers: boundary markers at (100, 100) and (200, 200), key
 // points at (150, 150) and (1150, 1150), so a Move shifts by (1000, 1000).
@@ -58,23 +51,5 @@ inline std::string failureLine(const std::string& text) {
   line.resize(80, ' ');
   return line;
 }
-
-// Makes one write() call on a named output file fail with an error number,
-// for the lifetime of the object.
-class ScopedWriteFault {
- public:
-  ScopedWriteFault(std::string name, std::size_t writeIndex, int error) {
-    OutputFile::setWriteFaultHookForTests(
-        [name = std::move(name), writeIndex, error](const std::string& file, std::size_t index) {
-          return file == name && index == writeIndex ? error : 0;
-        });
-  }
-  explicit ScopedWriteFault(OutputFile::WriteFaultHook hook) {
-    OutputFile::setWriteFaultHookForTests(std::move(hook));
-  }
-  ~ScopedWriteFault() { OutputFile::setWriteFaultHookForTests(nullptr); }
-  ScopedWriteFault(const ScopedWriteFault&) = delete;
-  ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
-};
 
 }  // namespace scenery::testing

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/posix_file_system.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/editor_harness.h"
 
@@ -154,7 +155,7 @@ TEST(EditorRun, NamePromptTakesTheNameRightBehindIt) {
   ScopedWorkingDirectory inDir(editor.dir().path());
   keldrin::MemoryTerminal terminal("TOWN\r\x1b");
   WordProbe probe(terminal);
-  EXPECT_EQ(keldrin::runEditor(probe, {}), 1);
+  EXPECT_EQ(keldrin::runEditor(probe, files::systemFileSystem(), {}), 1);
   std::string prompt = "Enter Scenery file name (.SC1 is assumed):";
   EXPECT_EQ(probe.firstWordLine, prompt + std::string(80 - prompt.size(), ' '));
   EXPECT_EQ(probe.firstWordRow, 24);

@@ -5,11 +5,6 @@
 namespace scenery::testing {
 namespace {
 
-constexpr RawCoordinate kUnit = 65536;
-Location at(int u, int v) {
-  return {u * kUnit, v * kUnit};
-}
-
 TEST(EditorRun, MoveShiftsTheGroupAndKeepsTheOldFile) {
   auto town = [](Location building, Location ndb) {
     return SceneryBuilder()

@@ -11,6 +11,7 @@
 #include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
+#include "files/posix_file_system.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/editor_harness.h"
 
@@ -29,7 +30,7 @@ struct MenuBench {
   // The status the run ended with, or -1 when chooseOption returned.
   int choose() {
     ScopedWorkingDirectory inDir(editor.dir().path());
-    run = std::make_unique<keldrin::RunContext>(terminal);
+    run = std::make_unique<keldrin::RunContext>(terminal, files::systemFileSystem());
     keldrin::drawMenuScreen(terminal);
     try {
       keldrin::openWorkingFiles(*run, "TOWN");
@@ -140,7 +141,7 @@ TEST(OptionMenu, ReorderCutsToTheTemporaryFileWithoutAPrompt) {
   EXPECT_EQ(bench.run->plan.names.cut, "KELDRIN.$$$");
   EXPECT_EQ(bench.terminal.row(24).substr(0, 37), "Select option or press <ESC> to exit ");
   EXPECT_EQ(bench.text(5, 51, 30), std::string(30, ' '));
-  EXPECT_TRUE(bench.editor.exists("KELDRIN.$$$"));
+  EXPECT_TRUE(bench.run->pass->outputs.hasCut());
 }
 
 TEST(OptionMenu, CutFileThatCannotBeOpenedEndsTheRunWithNothingLeft) {

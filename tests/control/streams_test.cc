@@ -108,98 +108,16 @@ TEST(SourceStream, ReadsOddlyShapedSourcesToTheirEnd) {
   }
 }
 
-TEST(DestinationStream, FailedWriteFailsAtTheSiteOfTheWrite) {
-  static const struct {
-    const char* name;
-    std::size_t writeIndex;
-    int site;
-    int error;
-  } kCases[] = {
-      {"header", 0, 3180, ENOSPC},
-      {"description", 1, 3127, EIO},
-      {"record", kMarkedTownFirstRecordWrite, 3250, EDQUOT},
-      {"end byte of Roads", kMarkedTownRoadsEndByteWrite, 3154, ENOSPC},
-      {"final header", kMarkedTownFinalHeaderWrite, 3180, EIO},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EditorHarness editor;
-    ByteVector before = markedTown();
-    editor.put("TOWN.SC1", before);
-    ScopedWriteFault fault("TOWN.$$$", c.writeIndex, c.error);
-    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.messageLine,
-              failureLine("Unable to write output file TOWN.$$$, Line " + std::to_string(c.site)));
-    EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(c.error)) + "\n");
-    EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
-  }
-}
-
-// A failed pass removes what it was writing: the CUT file of a Copy or a
-// Cut and the MAP file go with the destination; a Paste's CUT file stays.
-TEST(DestinationStream, FailedWriteRemovesEveryOutputOfThePass) {
-  static const struct {
-    const char* name;
-    const char* keys;
-    Files left;
-  } kCases[] = {
-      {"Copy", "CNEW\rY\r", {"GROUP.CUT", "TOWN.SC1"}},
-      {"Cut with MAP", "TNEW\rY\rY", {"GROUP.CUT", "TOWN.SC1"}},
-      {"Paste with MAP", "PGROUP\rY\rY", {"GROUP.CUT", "TOWN.SC1"}},
-  };
-  ByteVector group = groupCut();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EditorHarness editor;
-    ByteVector before = markedTown();
-    editor.put("TOWN.SC1", before);
-    editor.put("GROUP.CUT", group);
-    ScopedWriteFault fault("TOWN.$$$", kMarkedTownRoadsEndByteWrite, EIO);
-    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3154"));
-    EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.get("GROUP.CUT"), group);
-    EXPECT_EQ(editor.files(), c.left);
-  }
-}
-
-// The first pass's files stay for a second look, and its MAP file too once
-// the second pass has passed its MAP step.
-TEST(DestinationStream, FailureInTheSecondReorderPassKeepsTheFirstPassFiles) {
-  static const struct {
-    const char* keys;
-    Files left;
-  } kCases[] = {
-      {"RY\rN", {"KELDRIN.$$$", "TOWN.###", "TOWN.SC1"}},
-      {"RY\rY", {"KELDRIN.$$$", "TOWN.###", "TOWN.MAP", "TOWN.SC1"}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(::testing::PrintToString(c.keys));
-    EditorHarness editor;
-    ByteVector before = markedTown();
-    editor.put("TOWN.SC1", before);
-    std::size_t passes = 0;
-    ScopedWriteFault fault([&passes](const std::string& name, std::size_t index) {
-      if (name != "TOWN.$$$" || index != 0) return 0;
-      return ++passes == 2 ? EIO : 0;
-    });
-    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3180"));
-    EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.files(), c.left);
-  }
-}
-
-TEST(DestinationStream, FullDeviceFailsAtTheFinalHeader) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+// On a full disk the buffered writes fail only when the final header is
+// written after the flush.
+TEST(DestinationStream, FullDiskFailsAtTheFinalHeader) {
   EditorHarness editor;
   ByteVector before = markedTown();
   editor.put("TOWN.SC1", before);
-  std::filesystem::create_symlink("/dev/full", editor.dir() / "TOWN.$$$");
+  editor.fileSystem().setUnbuffered(false);
+  Fault full = Fault::failing(FileCall::Write, "TOWN.$$$", 0, ENOSPC);
+  full.onward = true;
+  editor.fileSystem().add(full);
   EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3180"));

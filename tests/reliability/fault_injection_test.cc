@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "scenery/byte_order.h"
-#include "scenery/file_io.h"
 #include "scenery/record_stream.h"
 #include "tests/support/child_process.h"
 #include "tests/reliability/town.h"
@@ -82,8 +81,8 @@ ChildOutcome runKeldrin(const ScopedTempDir& dir, const Operation& op, bool map,
 
 // --- Write failures through the program ------------------------------------
 
-// A working file that is a link to /dev/full: the writes are buffered, so
-// the failure shows when the final header is written after the flush.
+// An output on a full disk: the writes are buffered, so the failure shows
+// when the final header is written after the flush.
 static const struct {
   const char* name;
   const char* file;
@@ -101,14 +100,17 @@ TEST(WriteFailure, FileOnAFullDiskAbandonsTheRun) {
     for (const char* key = c.operations; *key != '\0'; ++key) {
       const Operation& op = operation(*key);
       SCOPED_TRACE(std::string(c.name) + " under " + op.name);
-      ScopedTempDir dir;
-      prepare(dir, op, town());
-      ASSERT_EQ(::symlink("/dev/full", (dir / c.file).c_str()), 0);
-      ChildOutcome outcome = runKeldrin(dir, op, true);
-      EXPECT_EQ(outcome.exitStatus, 1);
+      EditorHarness editor;
+      prepare(editor.dir(), op, town());
+      editor.fileSystem().setUnbuffered(false);
+      Fault full = Fault::failing(FileCall::Write, c.file, 0, ENOSPC);
+      full.onward = true;
+      editor.fileSystem().add(full);
+      EditorOutcome outcome = editor.run({"TOWN"}, keysFor(op, true));
+      EXPECT_EQ(outcome.status, 1);
       EXPECT_NE(outcome.screen.find(c.message), std::string::npos) << screenTail(outcome.screen);
-      EXPECT_NE(outcome.errors.find("No space left on device"), std::string::npos);
-      expectUntouched(dir, op, town(), {});
+      EXPECT_EQ(outcome.errorOutput, "No space left on device\n");
+      expectUntouched(editor.dir(), op, town(), {});
     }
   }
 }
@@ -373,30 +375,16 @@ TEST(ReadFailure, TruncatedCutFileFailsAtTheReadItEnds) {
 
 // --- Each write failing, in-process ----------------------------------------
 
-// The hook fails one write call of one file; a file made anew (the second
-// pass's destination) counts its calls from 0 again.
-class OneWriteFails {
- public:
-  OneWriteFails(std::string name, int occurrence, std::size_t call)
-      : name_(std::move(name)), occurrence_(occurrence), call_(call) {
-    OutputFile::setWriteFaultHookForTests([this](const std::string& name, std::size_t index) {
-      if (name != name_) return 0;
-      if (index == 0) ++seen_;
-      return seen_ == occurrence_ + 1 && index == call_ ? ENOSPC : 0;
-    });
-  }
-  ~OneWriteFails() { OutputFile::setWriteFaultHookForTests(nullptr); }
-
- private:
-  std::string name_;
-  int occurrence_;
-  std::size_t call_;
-  int seen_ = 0;
-};
-
 // The site of each write call, from the file as a finished pass wrote it:
 // the placeholder header, the description, each section's records and end
 // byte, the final header.
+struct WriteSites {
+  int header;
+  int description;
+  int record;
+  int endByte;
+};
+
 std::vector<int> writeCallSites(const ByteVector& file, const WriteSites& sites) {
   std::vector<int> calls{sites.header, sites.description};
   for (const SectionLayout& layout : kSections) {
@@ -414,7 +402,7 @@ constexpr WriteSites kCutSites{3047, 3021, 3073, 3100};
 
 struct WrittenFile {
   std::string name;
-  int occurrence;  // 1 for the second pass of a Reorder
+  std::size_t firstCall;  // the file's first write call, counted over the whole run
   std::vector<int> callSites;
   bool secondPass;
 };
@@ -428,7 +416,9 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
   if (op.key == 'P') finished.put("GROUP.CUT", cutFile());
   EditorOutcome outcome = finished.run({"TOWN"}, keysFor(op, true));
   EXPECT_EQ(outcome.status, 0) << outcome.screen;
-  std::vector<WrittenFile> files{{"TOWN.$$$", op.key == 'R' ? 1 : 0,
+  std::size_t secondPassCall =
+      op.key == 'R' ? writesBeforeCreation(finished.fileSystem(), "TOWN.$$$", 1) : 0;
+  std::vector<WrittenFile> files{{"TOWN.$$$", secondPassCall,
                                   writeCallSites(finished.get("TOWN.SC1"), kDestinationSites),
                                   op.key == 'R'}};
   if (op.key == 'C' || op.key == 'T')
@@ -436,7 +426,7 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
   if (op.key == 'R') {
     EditorHarness firstPass;
     firstPass.put("TOWN.SC1", town());
-    OneWriteFails failing("TOWN.$$$", 1, 0);
+    firstPass.fileSystem().add(Fault::failing(FileCall::Write, "TOWN.$$$", secondPassCall));
     EXPECT_EQ(firstPass.run({"TOWN"}, keysFor(op, true)).status, 1);
     files.push_back(
         {"TOWN.$$$", 0, writeCallSites(firstPass.get("TOWN.###"), kDestinationSites), false});
@@ -474,11 +464,9 @@ TEST(WriteFailure, EachWriteOfEachOutputAbandonsTheRun) {
         EditorHarness editor;
         editor.put("TOWN.SC1", town());
         if (op.key == 'P') editor.put("GROUP.CUT", cutFile());
-        EditorOutcome outcome;
-        {
-          OneWriteFails failing(file.name, file.occurrence, call);
-          outcome = editor.run({"TOWN"}, keysFor(op, true));
-        }
+        editor.fileSystem().add(
+            Fault::failing(FileCall::Write, file.name, file.firstCall + call, ENOSPC));
+        EditorOutcome outcome = editor.run({"TOWN"}, keysFor(op, true));
         EXPECT_EQ(outcome.status, 1);
         std::string message = writeFailure(file.name, file.callSites[call]);
         EXPECT_NE(outcome.messageLine.find(message), std::string::npos) << message << "\n"

@@ -8,7 +8,8 @@
 namespace scenery::testing {
 namespace {
 
-Location at(int u, int v) {
+// A Location a fraction off the whole units, so that moves keep fractions.
+Location offGrid(int u, int v) {
   return {u * 65536 + 1234, v * 65536 - 4321};
 }
 
@@ -17,45 +18,48 @@ Location at(int u, int v) {
 ByteVector town(int extraRecords) {
   SceneryBuilder builder;
   builder.description("TOWN")
-      .centre(at(150, 150))
+      .centre(offGrid(150, 150))
       .boundary(1000)
       .add(SectionKind::Navaids,
-           {navaid(kNavaidNdb, at(110, 120)), navaid(kNavaidVor, at(130, 140)),
-            navaid(kNavaidMarkerBeacon, at(120, 120), kMarkerOuter),
-            navaid(kNavaidSeeObject, at(125, 125)), navaid(kNavaidIls, at(400, 400))})
-      .add(SectionKind::Polygons, {plainRecord(SectionKind::Polygons, at(120, 130)),
-                                   plainRecord(SectionKind::Polygons, at(320, 130))})
-      .add(SectionKind::Rivers, {plainRecord(SectionKind::Rivers, at(500, 130))})
-      .add(SectionKind::Roads, {plainRecord(SectionKind::Roads, at(120, 130)),
-                                plainRecord(SectionKind::Roads, at(180, 190))})
-      .add(SectionKind::Lines, {plainRecord(SectionKind::Lines, at(160, 170))})
-      .add(SectionKind::Runways, {plainRecord(SectionKind::Runways, at(140, 150))})
-      .add(SectionKind::Mountains, {plainRecord(SectionKind::Mountains, at(300, 300))})
-      .add(SectionKind::TimingGates, {timingGate(at(130, 130)), timingSeeObject(at(131, 131))});
+           {navaid(kNavaidNdb, offGrid(110, 120)), navaid(kNavaidVor, offGrid(130, 140)),
+            navaid(kNavaidMarkerBeacon, offGrid(120, 120), kMarkerOuter),
+            navaid(kNavaidSeeObject, offGrid(125, 125)), navaid(kNavaidIls, offGrid(400, 400))})
+      .add(SectionKind::Polygons, {plainRecord(SectionKind::Polygons, offGrid(120, 130)),
+                                   plainRecord(SectionKind::Polygons, offGrid(320, 130))})
+      .add(SectionKind::Rivers, {plainRecord(SectionKind::Rivers, offGrid(500, 130))})
+      .add(SectionKind::Roads, {plainRecord(SectionKind::Roads, offGrid(120, 130)),
+                                plainRecord(SectionKind::Roads, offGrid(180, 190))})
+      .add(SectionKind::Lines, {plainRecord(SectionKind::Lines, offGrid(160, 170))})
+      .add(SectionKind::Runways, {plainRecord(SectionKind::Runways, offGrid(140, 150))})
+      .add(SectionKind::Mountains, {plainRecord(SectionKind::Mountains, offGrid(300, 300))})
+      .add(SectionKind::TimingGates,
+           {timingGate(offGrid(130, 130)), timingSeeObject(offGrid(131, 131))});
   for (int i = 0; i < extraRecords; ++i) {
     int u = i % 2 == 0 ? 101 + i % 97 : 300 + i % 500;
-    builder.add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(u, 150)));
+    builder.add(SectionKind::Roads, plainRecord(SectionKind::Roads, offGrid(u, 150)));
   }
-  builder.add(SectionKind::Objects, {object(0x20, at(100, 100)), object(0x22, at(150, 150)),
-                                     object(4, at(120, 130)), object(40, at(170, 110))});
+  builder.add(SectionKind::Objects,
+              {object(0x20, offGrid(100, 100)), object(0x22, offGrid(150, 150)),
+               object(4, offGrid(120, 130)), object(40, offGrid(170, 110))});
   for (int i = 0; i < extraRecords; ++i) {
     int u = i % 2 == 0 ? 101 + i % 97 : 300 + i % 500;
     // Kinds 2 to 31: object types A to O, none of them a marker kind.
-    builder.add(SectionKind::Objects, object(static_cast<std::uint16_t>(2 + i % 30), at(u, 190)));
+    builder.add(SectionKind::Objects,
+                object(static_cast<std::uint16_t>(2 + i % 30), offGrid(u, 190)));
   }
-  builder.add(SectionKind::Objects,
-              {object(27, at(600, 600)), object(0x21, at(200, 200)), object(0x23, at(1150, 1150))});
+  builder.add(SectionKind::Objects, {object(27, offGrid(600, 600)), object(0x21, offGrid(200, 200)),
+                                     object(0x23, offGrid(1150, 1150))});
   return builder.build();
 }
 
 ByteVector cutFile() {
   return SceneryBuilder()
       .description("KELDRIN .CUT Object Group     ")
-      .centre(at(1150, 1150))
-      .add(SectionKind::Navaids, navaid(kNavaidNdb, at(1110, 1120)))
-      .add(SectionKind::Roads, {plainRecord(SectionKind::Roads, at(1120, 1130)),
-                                plainRecord(SectionKind::Roads, at(1121, 1131))})
-      .add(SectionKind::Objects, {object(4, at(1120, 1130)), object(41, at(1170, 1110))})
+      .centre(offGrid(1150, 1150))
+      .add(SectionKind::Navaids, navaid(kNavaidNdb, offGrid(1110, 1120)))
+      .add(SectionKind::Roads, {plainRecord(SectionKind::Roads, offGrid(1120, 1130)),
+                                plainRecord(SectionKind::Roads, offGrid(1121, 1131))})
+      .add(SectionKind::Objects, {object(4, offGrid(1120, 1130)), object(41, offGrid(1170, 1110))})
       .build();
 }
 

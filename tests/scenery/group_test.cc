@@ -9,7 +9,8 @@
 namespace scenery {
 namespace {
 
-constexpr RawCoordinate kUnit = 65536;
+using scenery::testing::kUnit;
+
 constexpr RawCoordinate kLowU = 100 * kUnit + 0x1234;
 constexpr RawCoordinate kHighU = 200 * kUnit;
 constexpr RawCoordinate kLowV = -50 * kUnit - 0x0777;

@@ -10,13 +10,11 @@
 namespace scenery {
 namespace {
 
+using scenery::testing::at;
+using scenery::testing::kUnit;
+
 using testing::object;
 using testing::Record;
-
-constexpr RawCoordinate kUnit = 65536;
-Location at(int u, int v) {
-  return {u * kUnit, v * kUnit};
-}
 
 // Objects records by name, in file order: an early radio tower, then the
 // last two boundary markers and the two key point markers between them.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -133,7 +134,7 @@ TEST(RealTerminal, ReadsAScriptWhenInputIsNoTerminal) {
 
 TEST(RealTerminal, ScreenOutputPrecedesTheErrorLine) {
   std::string output = outputOf("", [](RealTerminal& t) {
-    showFailure(t, "Unable to open source file TOWN.SC1 : ", ENOENT);
+    showFailure(t, "Unable to open source file TOWN.SC1 : ", std::strerror(ENOENT));
   });
   EXPECT_EQ(output, "\x1b[24;1H" + std::string(80, ' ') + "\x1b[25;1H\x1b[24;1H " +
                         "Unable to open source file TOWN.SC1 : No such file or directory\n");

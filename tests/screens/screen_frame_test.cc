@@ -107,23 +107,12 @@ TEST(MemoryTerminal, WritesBelowTheLastRowScrollTheScreenUp) {
   EXPECT_EQ(terminal.cursorColumn(), 2);
 }
 
-TEST(FailureMessage, TextFromColumnTwoAndSystemTextOnErrorOutput) {
-  static const struct {
-    const char* name;
-    int errorNumber;
-    const char* errorOutput;
-  } kCases[] = {
-      {"system error", ENOENT, "No such file or directory\n"},
-      {"short read", 0, "Unexpected end of file\n"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    MemoryTerminal terminal;
-    showMessage(terminal, "Processing Navaids");
-    showFailure(terminal, "Unable to open source file TOWN.SC1 : ", c.errorNumber);
-    EXPECT_EQ(terminal.row(24), expectedRow({{2, "Unable to open source file TOWN.SC1 : "}}));
-    EXPECT_EQ(terminal.errorOutput(), c.errorOutput);
-  }
+TEST(FailureMessage, TextFromColumnTwoAndReasonOnErrorOutput) {
+  MemoryTerminal terminal;
+  showMessage(terminal, "Processing Navaids");
+  showFailure(terminal, "Unable to open source file TOWN.SC1 : ", "No such file or directory");
+  EXPECT_EQ(terminal.row(24), expectedRow({{2, "Unable to open source file TOWN.SC1 : "}}));
+  EXPECT_EQ(terminal.errorOutput(), "No such file or directory\n");
 }
 
 }  // namespace

@@ -63,80 +63,6 @@ TEST(CutFileRead, ACutFileCutShortStopsThePasteAndLeavesItInPlace) {
   }
 }
 
-// A Cut whose group is a building in the Objects section. The CUT file's
-// writes, counted from 0: header, description, the end bytes of Navaids
-// to Timing Gates (2 to 9), the building (10), the Objects end byte (11),
-// the final header (12).
-ByteVector cutTown() {
-  return SceneryBuilder()
-      .add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(50, 50)))
-      .add(SectionKind::Objects, {object(0x20, at(100, 100)), object(4, at(130, 140)),
-                                  object(0x22, at(150, 150)), object(0x21, at(200, 200))})
-      .build();
-}
-
-TEST(CutFileWrite, AFailedWriteNamesItsSiteAndRemovesEveryOutput) {
-  static const struct {
-    const char* name;
-    std::size_t writeIndex;
-    int site;
-  } kCases[] = {
-      {"first header", 0, 3047}, {"description", 1, 3021},    {"first end byte", 2, 3100},
-      {"record", 10, 3073},      {"last end byte", 11, 3100}, {"final header", 12, 3047},
-  };
-  const ByteVector before = cutTown();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EditorHarness editor;
-    editor.put("TOWN.SC1", before);
-    WriteFaults faults(failWrite("GROUP.CUT", c.writeIndex));
-    EditorOutcome outcome = editor.run({"TOWN"}, "TGROUP\nY\rY");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write to GROUP.CUT, Line %d", c.site));
-    EXPECT_EQ(outcome.errorOutput, "Input/output error\n");
-    EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.files(), std::vector<std::string>{"TOWN.SC1"});
-  }
-}
-
-// A Delete with a MAP file. Its writes, counted from 0: the first line,
-// the Navaids title and heads (1 to 3), the NDB's line (4), the titles and
-// heads of Polygons to Objects (5 to 28); the markers get no line.
-ByteVector mapTown() {
-  return SceneryBuilder()
-      .add(SectionKind::Navaids, navaid(kNavaidNdb, at(300, 300)))
-      .add(SectionKind::Objects, {object(0x20, at(100, 100)), object(0x21, at(200, 200))})
-      .build();
-}
-
-TEST(MapFileWrite, AFailedWriteNamesItsSiteAndRemovesEveryOutput) {
-  static const struct {
-    const char* name;
-    std::size_t writeIndex;
-    const char* message;
-  } kCases[] = {
-      {"first line", 0, " Unable to write to TOWN.MAP, Line 289"},
-      {"renumbering line", 4, " Unable to write to Map file TOWN.MAP, Line 3216"},
-      {"section head, found at the next line", 1,
-       " Unable to write to Map file TOWN.MAP, Line 3216"},
-      {"last section head, found when the file is finished", 28,
-       " Unable to write to Map file TOWN.MAP, Line 3216"},
-  };
-  const ByteVector before = mapTown();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EditorHarness editor;
-    editor.put("TOWN.SC1", before);
-    WriteFaults faults(failWrite("TOWN.MAP", c.writeIndex));
-    EditorOutcome outcome = editor.run({"TOWN"}, "DY\rY");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(messageOf(outcome), c.message);
-    EXPECT_EQ(outcome.errorOutput, "Input/output error\n");
-    EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.files(), std::vector<std::string>{"TOWN.SC1"});
-  }
-}
-
 TEST(ReorderFailure, ASecondPassFailureKeepsTheFilesBetweenThePasses) {
   static const struct {
     const char* name;
@@ -161,14 +87,15 @@ TEST(ReorderFailure, ASecondPassFailureKeepsTheFilesBetweenThePasses) {
                                 .build();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
+    // The destination of both passes is TOWN.$$$; fail it in the second.
+    EditorHarness finished;
+    finished.put("TOWN.SC1", before);
+    ASSERT_EQ(finished.run({"TOWN"}, "RY\rY").status, 0);
+    std::size_t firstPassWrites = writesBeforeCreation(finished.fileSystem(), "TOWN.$$$", 1);
     EditorHarness editor;
     editor.put("TOWN.SC1", before);
-    // The destination of both passes is TOWN.$$$; fail it in the second.
-    WriteFaults faults([&c, creations = 0](const std::string& name, std::size_t index) mutable {
-      if (name != "TOWN.$$$") return 0;
-      if (index == 0) ++creations;
-      return creations == 2 && index == c.writeIndex ? EIO : 0;
-    });
+    editor.fileSystem().add(
+        Fault::failing(FileCall::Write, "TOWN.$$$", firstPassWrites + c.writeIndex));
     EditorOutcome outcome = editor.run({"TOWN"}, "RY\rY");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write output file TOWN.$$$, Line %d", c.site));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/core/pass_outputs.h"
+#include "files/posix_file_system.h"
 #include "scenery/record_stream.h"
 #include "tests/sections/operation_fixtures.h"
 
@@ -72,7 +73,7 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   };
   ScopedTempDir dir;
   RecordBuffer record;
-  keldrin::PassOutputs outputs(record);
+  keldrin::PassOutputs outputs(files::systemFileSystem(), record);
   outputs.createDestination((dir / "TOWN.$$$").string());
   outputs.createMap((dir / "TOWN.MAP").string());
   std::string expected;

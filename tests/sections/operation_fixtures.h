@@ -1,6 +1,6 @@
 // Helpers for the tests of whole editor operations: positions in whole
 // units, the records and screen cells of a run's result, the MAP file's
-// text, the CUT file's description and injected write failures.
+// text and the CUT file's description.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,17 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "scenery/file_io.h"
 #include "tests/support/editor_harness.h"
 
 namespace scenery::testing {
-
-inline constexpr RawCoordinate kUnit = 65536;
-
-// A Location in whole units.
-inline Location at(int u, int v) {
-  return {u * kUnit, v * kUnit};
-}
 
 // The text without its trailing blanks.
 inline std::string trimmedRight(std::string text) {
@@ -116,25 +108,6 @@ inline std::string expectedMap(const std::vector<MapSection>& sections) {
         for (const std::string& line : given.lines) text += line + "\n";
   }
   return text;
-}
-
-// Makes chosen writes of the editor's output files fail while it lives.
-class WriteFaults {
- public:
-  explicit WriteFaults(OutputFile::WriteFaultHook hook) {
-    OutputFile::setWriteFaultHookForTests(std::move(hook));
-  }
-  ~WriteFaults() { OutputFile::setWriteFaultHookForTests(nullptr); }
-  WriteFaults(const WriteFaults&) = delete;
-  WriteFaults& operator=(const WriteFaults&) = delete;
-};
-
-// Fails the write of the given number (counted from 0 for each time the
-// file is created) with an input/output error.
-inline OutputFile::WriteFaultHook failWrite(std::string file, std::size_t writeIndex) {
-  return [file = std::move(file), writeIndex](const std::string& name, std::size_t index) {
-    return name == file && index == writeIndex ? EIO : 0;
-  };
 }
 
 }  // namespace scenery::testing

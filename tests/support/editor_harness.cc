@@ -17,11 +17,23 @@ EditorOutcome EditorHarness::run(const std::vector<std::string>& arguments,
   ScopedWorkingDirectory inDir(dir_.path());
   keldrin::MemoryTerminal terminal(keys);
   EditorOutcome outcome;
-  outcome.status = keldrin::runEditor(terminal, arguments);
+  outcome.status = keldrin::runEditor(terminal, fileSystem_, arguments);
   outcome.screen = terminal.screenText();
   outcome.messageLine = terminal.row(24);
   outcome.errorOutput = terminal.errorOutput();
   return outcome;
+}
+
+std::size_t writesBeforeCreation(const FaultFileSystem& fileSystem, const std::string& file,
+                                 std::size_t creation) {
+  std::size_t writes = 0;
+  std::size_t creations = 0;
+  for (const FaultFileSystem::LoggedCall& call : fileSystem.log()) {
+    if (call.name.find(file) == std::string::npos) continue;
+    if (call.call == FileCall::CreateExclusive && creations++ == creation) break;
+    if (call.call == FileCall::Write) ++writes;
+  }
+  return writes;
 }
 
 }  // namespace scenery::testing

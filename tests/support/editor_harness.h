@@ -1,11 +1,14 @@
 // Runs whole editor runs in-process on a scripted in-memory terminal, in a
-// scoped temporary directory that is the working directory meanwhile.
+// scoped temporary directory that is the working directory meanwhile, with
+// the files reached through a file system that can fail chosen calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "editor/screens/memory_terminal.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,12 +30,22 @@ class EditorHarness {
   ByteVector get(const std::string& name) const { return readFile(dir_ / name); }
   bool exists(const std::string& name) const;
   std::vector<std::string> files() const { return dir_.fileNames(); }
+  // Every file call of the runs goes through it; faults added fail the
+  // next run's calls. Outputs over it write each piece as it comes.
+  FaultFileSystem& fileSystem() { return fileSystem_; }
 
   // One run with the arguments and the scripted keys.
   EditorOutcome run(const std::vector<std::string>& arguments, const std::string& keys);
 
  private:
   ScopedTempDir dir_;
+  FaultFileSystem fileSystem_;
 };
+
+// How many writes the runs so far made to files whose name holds `file`
+// before its `creation`-th creation (from 0): the first write of that
+// creation in a run of the same keys.
+std::size_t writesBeforeCreation(const FaultFileSystem& fileSystem, const std::string& file,
+                                 std::size_t creation);
 
 }  // namespace scenery::testing

@@ -14,6 +14,14 @@
 
 namespace scenery::testing {
 
+// One whole unit of a raw coordinate.
+inline constexpr RawCoordinate kUnit = 65536;
+
+// A Location in whole units.
+inline Location at(int u, int v) {
+  return {u * kUnit, v * kUnit};
+}
+
 using ByteVector = std::vector<std::uint8_t>;
 
 // One record of any section: a head and a body, with setters for fields.

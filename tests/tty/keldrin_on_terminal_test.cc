@@ -33,10 +33,8 @@ using scenery::testing::SceneryBuilder;
 using scenery::testing::ScopedTempDir;
 using scenery::testing::writeFile;
 
-constexpr RawCoordinate kUnit = 65536;
-Location at(int u, int v) {
-  return {u * kUnit, v * kUnit};
-}
+using scenery::testing::at;
+using scenery::testing::kUnit;
 
 // The menu of TOWN.SC1, waiting for the option key at (18, 20).
 constexpr std::string_view kMenuScreen = R"(                               KELDRIN - Rev. 1.9

@@ -1,0 +1,102 @@
+// The editor's record reads and writes of one file, over the one record
+// buffer. A reader turns each damaged read into the run's failure, with the
+// file's name and the site number of the read; a writer counts the bytes
+// written, the source of every new section offset, and refuses to pass the
+// 65535 bytes a 16-bit offset can reach.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "scenery/layout.h"
+#include "scenery/record_stream.h"
+
+namespace keldrin {
+
+struct ReadSites {
+  int header;
+  int description;
+  int head;  // a head cut short, or a length outside 7..16391
+  int body;
+};
+
+struct WriteSites {
+  int header;  // also the final header and the finish
+  int description;
+  int record;
+  int endByte;
+};
+
+class RecordReader {
+ public:
+  // `failureForm` holds the site's %d, then the file name's %s.
+  RecordReader(files::InputFile& file, scenery::RecordBuffer& buffer, const ReadSites& sites,
+               const char* failureForm)
+      : source_(file), stream_(source_, buffer), sites_(sites), failureForm_(failureForm) {}
+
+  // The name the failures give.
+  void setName(const std::string& name) { name_ = name; }
+  // 42 bytes from the current position.
+  void readHeader(scenery::SceneryHeader& header);
+  // The 31-byte description text at an absolute offset, into the buffer.
+  void readDescription(std::uint16_t offset);
+  // Sets the read position; not checked, as a failed seek shows in the read.
+  void seek(std::uint16_t offset) { stream_.seek(offset); }
+  // One record into the buffer: true, or false at the section's end byte.
+  bool readRecord();
+
+ private:
+  class FileSource final : public scenery::ByteSource {
+   public:
+    explicit FileSource(files::InputFile& file) : file_(file) {}
+    std::size_t read(scenery::MutableBytes into) override { return file_.read(into); }
+    bool seek(std::uint32_t offset) override;
+    int error() const override { return file_.lastError(); }
+
+   private:
+    files::InputFile& file_;
+  };
+
+  [[noreturn]] void fail(int site, int error) const;
+
+  FileSource source_;
+  scenery::RecordStream stream_;
+  ReadSites sites_;
+  const char* failureForm_;
+  std::string name_;
+};
+
+class RecordWriter {
+ public:
+  // `failureForm` holds the file name's %s, then the site's %d.
+  RecordWriter(files::OutputFile& file, scenery::RecordBuffer& buffer, const WriteSites& sites,
+               const char* failureForm)
+      : file_(file), buffer_(buffer), sites_(sites), failureForm_(failureForm) {}
+
+  void setName(const std::string& name) { name_ = name; }
+  // At the file's current position; the position becomes 42.
+  void writeHeader(const scenery::SceneryHeader& header);
+  void writeDescription(scenery::Bytes description);
+  // The record in the buffer, length() bytes.
+  void writeRecord();
+  void writeEndByte();
+  // The offset at which the next byte will be written.
+  std::uint16_t position() const { return position_; }
+  // The failure at the header's site, for a failed finish.
+  [[noreturn]] void failFinish() const { fail(sites_.header, file_.lastError()); }
+
+ private:
+  void put(scenery::Bytes data, int site);
+  [[noreturn]] void fail(int site, int error) const;
+
+  files::OutputFile& file_;
+  scenery::RecordBuffer& buffer_;
+  WriteSites sites_;
+  const char* failureForm_;
+  std::string name_;
+  std::uint16_t position_ = 0;
+};
+
+}  // namespace keldrin
