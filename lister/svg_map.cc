@@ -228,7 +228,7 @@ const char* roleText(const MapRecord& record) {
     case MapRole::Ordinary:
       break;
   }
-  return record.inGroup ? ", in the group" : "";
+  return "";
 }
 
 // --- Coordinates on the canvas -------------------------------------------------
@@ -512,8 +512,8 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
   }
   if (map.group) {
     const MapRectangle& g = *map.group;
-    svg.put("group u %.4f&#x2013;%.4f, v %.4f&#x2013;%.4f, %zu records inside", g.uMin, g.uMax,
-            g.vMin, g.vMax, counts.inGroup);
+    svg.put("group u %.4f&#x2013;%.4f, v %.4f&#x2013;%.4f; a %s takes %zu record%s", g.uMin, g.uMax,
+            g.vMin, g.vMax, map.groupOperation, counts.inGroup, counts.inGroup == 1 ? "" : "s");
   } else {
     svg.raw(counts.boundaryMarkers == 0 ? "no group: no boundary markers"
                                         : "no group: one boundary marker, a group needs two");
@@ -635,7 +635,7 @@ void writeHalos(Svg& svg, const SceneryMap& map, const Panel& panel) {
   svg.raw("</g>\n");
 }
 
-void writeRecordTitle(Svg& svg, const MapRecord& record) {
+void writeRecordTitle(Svg& svg, const SceneryMap& map, const MapRecord& record) {
   const scenery::SectionLayout& layout = scenery::sectionLayout(record.section);
   svg.put("<title>%s %d", layout.name, record.number);
   if (const char* name = kindName(record)) {
@@ -645,6 +645,7 @@ void writeRecordTitle(Svg& svg, const MapRecord& record) {
   svg.raw(" at ");
   svg.location(record);
   svg.raw(roleText(record));
+  if (record.inGroup) svg.put(", taken by a %s", map.groupOperation);
   svg.raw("</title>");
 }
 
@@ -660,7 +661,7 @@ void writeSection(Svg& svg, const SceneryMap& map, const Panel& panel, SectionKi
         record.inGroup != inGroup || !panel.frame.shows(p, 2 * panel.glyphSize))
       continue;
     useGlyph(svg, panel.glyphs, recordGlyph(record), panel.frame.x(p.u), panel.frame.y(p.v));
-    writeRecordTitle(svg, record);
+    writeRecordTitle(svg, map, record);
     svg.raw("</use>\n");
   }
   svg.raw("</g>\n");
@@ -726,9 +727,9 @@ void writeGroup(Svg& svg, const SceneryMap& map, const Panel& panel, const char*
   if (!map.group) return;
   const MapRectangle& g = *map.group;
   svg.put(
-      "<g stroke=\"%s\"><title>The group: u %.4f to %.4f, v %.4f to %.4f; %zu records "
-      "inside</title>\n",
-      kGroupColour, g.uMin, g.uMax, g.vMin, g.vMax, counts.inGroup);
+      "<g stroke=\"%s\"><title>The group: u %.4f to %.4f, v %.4f to %.4f; a %s takes %zu "
+      "of its records</title>\n",
+      kGroupColour, g.uMin, g.uMax, g.vMin, g.vMax, map.groupOperation, counts.inGroup);
   char fill[64];
   std::snprintf(fill, sizeof fill, "fill=\"%s\" fill-opacity=\"0.07\"", kGroupColour);
   writeRectangle(svg, pixelBox(panel.frame, {g.uMin, g.vMin}, {g.uMax, g.vMax}), id, 2, fill);
@@ -788,7 +789,7 @@ void writeMarkers(Svg& svg, const SceneryMap& map, const Panel& panel) {
     Point p = working(record.location);
     svg.put("<g color=\"%s\" fill=\"%s\" stroke=\"#ffffff\" stroke-width=\"0.8\">", colour, colour);
     useGlyph(svg, panel.markerGlyphs, recordGlyph(record), panel.frame.x(p.u), panel.frame.y(p.v));
-    writeRecordTitle(svg, record);
+    writeRecordTitle(svg, map, record);
     svg.raw("</use></g>\n");
   }
 }
@@ -899,7 +900,9 @@ void writeGroupLegend(Svg& svg, Legend& legend, const SceneryMap& map, const Cou
   legend.line(map.group ? "rectangle of the boundary markers" : "no group in this file");
   svg.put("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"7\" fill=\"%s\"/>\n", legend.symbolX(),
           legend.symbolY(), kHaloColour);
-  legend.line("record inside the group", counts.inGroup);
+  char taken[48];
+  std::snprintf(taken, sizeof taken, "record a %s takes", map.groupOperation);
+  legend.line(taken, counts.inGroup);
   svg.put("<g color=\"%s\" fill=\"%s\">", kGroupColour, kGroupColour);
   useGlyph(svg, kLegendGlyphs, Glyph::RadioTower, legend.symbolX(), legend.symbolY());
   svg.raw("</use></g>");

@@ -1,7 +1,7 @@
 // The map of a scenery as one self-contained SVG picture: every record at
 // its position, a colour per section and a glyph per navaid and object
 // kind, each with a hover title; the scenery centre; the group's rectangle
-// from the boundary markers with the records inside it highlighted; the
+// from the boundary markers with the records a Move takes highlighted; the
 // move from the reference key point to its new place; axis ticks and a
 // scale bar in working coordinates; a title line and a legend.
 //
@@ -38,7 +38,7 @@ struct MapRecord {
   bool coarseOnly;             // its position is its coarse words, in whole units
   scenery::Location location;  // raw; for a coarse-only record coarseToRaw of its words
   MapRole role = MapRole::Ordinary;
-  bool inGroup = false;  // an ordinary record inside the group's rectangle
+  bool inGroup = false;  // one of the records the group's operation takes
 };
 
 // The group's rectangle in working coordinates, edges included.
@@ -58,6 +58,9 @@ struct SceneryMap {
   std::optional<scenery::Location> centre;    // none without a header
   std::span<const MapRecord> records;
   std::optional<MapRectangle> group;
+  // The operation whose records inGroup marks: "Move", or "Copy" or
+  // "Delete" when the file lacks what a Move needs.
+  const char* groupOperation = "Move";
   std::optional<MapMove> move;
   // A damaged file: how many problems its check found and the first one.
   int problemCount = 0;

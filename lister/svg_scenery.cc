@@ -26,7 +26,18 @@ MapRole moveRole(const MarkerSet& markers, const InspectedRecord& record) {
   return MapRole::Ordinary;
 }
 
-std::vector<MapRecord> mapRecords(const InspectedScenery& scenery, bool group) {
+// The operation whose records the map highlights: a Move, or when the
+// file lacks its key points a Copy or a Delete, which need fewer markers.
+const OperationPreview* highlighted(const InspectedScenery& scenery) {
+  for (scenery::Operation operation :
+       {scenery::Operation::Move, scenery::Operation::Copy, scenery::Operation::Delete}) {
+    const OperationPreview& preview = scenery.preview(operation);
+    if (preview.ready()) return &preview;
+  }
+  return nullptr;
+}
+
+std::vector<MapRecord> mapRecords(const InspectedScenery& scenery, const OperationPreview* group) {
   std::vector<MapRecord> records;
   records.reserve(scenery.records.size());
   for (const InspectedRecord& record : scenery.records) {
@@ -38,8 +49,7 @@ std::vector<MapRecord> mapRecords(const InspectedScenery& scenery, bool group) {
                     record.coarseOnly,
                     record.location,
                     moveRole(scenery.markers, record)};
-    drawn.inGroup =
-        group && drawn.role == MapRole::Ordinary && scenery.extent.contains(record.location);
+    drawn.inGroup = group != nullptr && group->takes(record);
     records.push_back(drawn);
   }
   return records;
@@ -54,8 +64,10 @@ std::string problemLine(const scenery::Problem& problem) {
 int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
   const MarkerSet& markers = scenery.markers;
   bool group = markers.boundary1.filled && markers.boundary2.filled;
-  std::vector<MapRecord> records = mapRecords(scenery, group);
+  const OperationPreview* taking = highlighted(scenery);
+  std::vector<MapRecord> records = mapRecords(scenery, taking);
   SceneryMap map;
+  if (taking != nullptr) map.groupOperation = taking->operation.name;
   map.fileName = scenery.fileName;
   map.records = records;
   if (scenery.headerRead) {

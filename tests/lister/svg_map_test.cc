@@ -57,15 +57,22 @@ std::vector<std::size_t> recordCounts(const ByteVector& file) {
   return counts;
 }
 
+// The hover title of a record: "Objects 3: Windsock at 16520.0000:...".
+std::string recordTitle(const std::string& svg, const SectionLayout& layout, std::size_t number) {
+  std::string start = "<title>" + std::string(layout.name) + " " + std::to_string(number);
+  std::size_t at = svg.find(start + ":");
+  if (at == std::string::npos) at = svg.find(start + " at");
+  if (at == std::string::npos) return "";
+  return svg.substr(at, svg.find("</title>", at) - at);
+}
+
 // Every record has its hover title, and no record more is drawn.
 void expectTitlePerRecord(const std::string& svg, const std::vector<std::size_t>& counts) {
   for (const SectionLayout& layout : kSections) {
     std::size_t count = counts[static_cast<std::size_t>(layout.kind)];
     for (std::size_t number = 1; number <= count + 1; ++number) {
-      std::string title = "<title>" + std::string(layout.name) + " " + std::to_string(number);
-      bool found = svg.find(title + ":") != std::string::npos ||
-                   svg.find(title + " at") != std::string::npos;
-      EXPECT_EQ(found, number <= count) << title;
+      EXPECT_EQ(recordTitle(svg, layout, number) != "", number <= count)
+          << layout.name << " " << number;
     }
   }
 }
@@ -131,6 +138,37 @@ TEST(SvgMap, IsWellFormedWithATitleForEveryRecord) {
     expectTitlePerRecord(drawn.svg, recordCounts(c.file));
     EXPECT_EQ(drawn.svg.find("<script"), std::string::npos);
     EXPECT_EQ(drawn.svg.find("href=\"http"), std::string::npos);
+  }
+}
+
+TEST(SvgMap, HighlightsTheRecordsTheOperationTakes) {
+  static const struct {
+    const char* name;
+    ByteVector file;
+    scenery::Operation operation;  // the first of Move, Copy, Delete the file allows
+  } kCases[] = {
+      {"the demo scenery", demoScenery(), scenery::Operation::Move},
+      {"one key point", town().add(SectionKind::Objects, object(0x22, at(16401, 16401))).build(),
+       scenery::Operation::Copy},
+      {"no key point", town().build(), scenery::Operation::Delete},
+      {"a boundary marker repeated byte for byte",
+       town().add(SectionKind::Objects, object(0x20, at(16400, 16400))).build(),
+       scenery::Operation::Delete},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    lister::InspectedScenery scenery = lister::inspect("MAP.SC1", c.file);
+    const lister::OperationPreview& preview = scenery.preview(c.operation);
+    std::string taken = std::string(", taken by a ") + preview.operation.name;
+    Drawn drawn = draw(c.file);
+    int takes = 0;
+    for (const lister::InspectedRecord& record : scenery.records) {
+      std::string title = recordTitle(drawn.svg, sectionLayout(record.section),
+                                      static_cast<std::size_t>(record.number));
+      EXPECT_EQ(title.find(taken) != std::string::npos, preview.takes(record)) << title;
+      takes += preview.takes(record) ? 1 : 0;
+    }
+    EXPECT_GT(takes, 0);
   }
 }
 
