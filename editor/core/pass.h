@@ -3,6 +3,9 @@
 // Reorder makes two passes, each with a Pass of its own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "editor/core/group.h"
 #include "editor/core/pass_inputs.h"
 #include "editor/core/pass_outputs.h"
@@ -27,8 +30,21 @@ struct Pass {
   PassOutputs outputs;
 };
 
+// What the pass does with a record it read: each ends in one of these.
+enum class RecordFate : std::uint8_t {
+  Kept,           // written unchanged (a marker kept with the markers too)
+  Moved,          // written at its new place
+  Deleted,        // left out
+  Copied,         // written to the CUT file and kept
+  Cut,            // written to the CUT file and left out
+  Pasted,         // read from the CUT file and written
+  MarkerDropped,  // a marker record left out with the markers
+};
+inline constexpr std::size_t kRecordFateCount = 7;
+
 // What a pass shows while it runs: each section's message, and the count of
-// the records read of each section and each object type.
+// the records read of each section and each object type; and, for whoever
+// wants it, what became of each record.
 class PassProgress {
  public:
   virtual ~PassProgress() = default;
@@ -37,6 +53,7 @@ class PassProgress {
   virtual void recordRead(int entry) = 0;
   // `type` counts from 0 for type A.
   virtual void objectTypeRead(int type) = 0;
+  virtual void recordFate(scenery::SectionKind, RecordFate) {}
 };
 
 }  // namespace keldrin

@@ -94,6 +94,7 @@ class SectionPass {
   }
 
   void keep(SectionKind kind, Numbering& numbers) {
+    progress_.recordFate(kind, RecordFate::Kept);
     write(kind);
     if (!outputs_.hasMap()) return;
     ++numbers.oldNumber;
@@ -116,19 +117,23 @@ class SectionPass {
       case OperationCode::MoveAll:
         if (see) return keep(kind, numbers);
         moveRecord(record(), kind, pass_.group);
+        progress_.recordFate(kind, RecordFate::Moved);
         return write(kind);
       case OperationCode::Delete:
         if (see && !plan_.selection.selected(kSeeObjectsEntry)) return keep(kind, numbers);
+        progress_.recordFate(kind, RecordFate::Deleted);
         return removeFromSection(numbers);
       case OperationCode::Copy:
         if (see) return keep(kind, numbers);
         // The CUT file receives the record as read, before the destination's
         // rule for VORs changes it.
         outputs_.cut().writeRecord();
+        progress_.recordFate(kind, RecordFate::Copied);
         return write(kind);
       case OperationCode::Cut:
         if (see) return keep(kind, numbers);
         outputs_.cut().writeRecord();
+        progress_.recordFate(kind, RecordFate::Cut);
         return removeFromSection(numbers);
       default:
         return keep(kind, numbers);
@@ -145,6 +150,8 @@ class SectionPass {
     countRecord(section);
     bool objects = section.kind == SectionKind::Objects;
     if (objects && pass_.markers.holds(record())) {
+      progress_.recordFate(section.kind,
+                           plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
       if (plan_.saveMarkers) write(section.kind);
       return;
     }
@@ -167,6 +174,7 @@ class SectionPass {
       if (!plan_.reorder)
         pasteRecord(record(), section.kind, pass_.cutHeader.centre(),
                     pass_.markers.keyPoint1.location());
+      progress_.recordFate(section.kind, RecordFate::Pasted);
       write(section.kind);
       if (outputs_.hasMap()) writeMapLine(outputs_, 0, ++numbers.newNumber);
     }
