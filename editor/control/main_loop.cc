@@ -74,8 +74,11 @@ void runPass(RunContext& run) {
     offerMapReport(run);
   }
   writeHeads(plan, pass);
-  ScreenProgress progress(run.screen);
-  runSectionPass(plan, pass, progress);
+  {
+    // The progress draws its last counts as it ends, before what follows.
+    ScreenProgress progress(run.screen);
+    runSectionPass(plan, pass, progress);
+  }
   if (operation == OperationCode::MoveAll) moveCentreOnRequest(run);
   pass.outputs.finish(pass.workingHeader, pass.cutHeader);
   pass.inputs.closeSource();

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "editor/screens/memory_terminal.h"
+#include "editor/screens/screen_frame.h"
+#include "editor/screens/selection_screen.h"
 
 namespace keldrin {
 namespace {
@@ -31,8 +36,10 @@ TEST_F(Progress, SectionCountsStandInColumnOneOfTheirRows) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     progress.recordRead(c.entry);
+    progress.showCounts();
     EXPECT_EQ(textAt(c.row, 1, 4), "  1 ");
     progress.recordRead(c.entry);
+    progress.showCounts();
     EXPECT_EQ(textAt(c.row, 1, 4), "  2 ");
   }
 }
@@ -50,17 +57,72 @@ TEST_F(Progress, TypeCountsStandLeftOfTheirTypes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     progress.objectTypeRead(c.type);
+    progress.showCounts();
     EXPECT_EQ(textAt(c.row, c.column, 3), "  1");
     progress.objectTypeRead(c.type);
+    progress.showCounts();
     EXPECT_EQ(textAt(c.row, c.column, 3), "  2");
   }
 }
 
 TEST_F(Progress, ACountOf1000TakesFourColumns) {
   for (int i = 0; i < 999; ++i) progress.objectTypeRead(15);
+  progress.showCounts();
   EXPECT_EQ(textAt(12, 49, 4), "999 ");
   progress.objectTypeRead(15);
+  progress.showCounts();
   EXPECT_EQ(textAt(12, 48, 6), " 1000 ");
+}
+
+// The counts are drawn at the next section's message and when the
+// progress ends: the screen is then what drawing every count at once leaves,
+// each cell and the cursor.
+TEST(ProgressDrawing, LeavesTheScreenOfDrawingEveryCountAtOnce) {
+  // A number of records read for an entry; entry -1: the next section.
+  struct Read {
+    int entry;
+    int times;
+  };
+  static const struct {
+    const char* name;
+    std::vector<Read> reads;
+  } kCases[] = {
+      {"one section", {{3, 5}}},
+      {"objects and their types",
+       {{8, 2}, {kFirstTypeEntry + 4, 1}, {8, 1}, {kFirstTypeEntry + 15, 2}}},
+      {"a count of 1000, then another type",
+       {{kFirstTypeEntry + 4, 1000}, {kFirstTypeEntry + 15, 3}}},
+      {"another type, then a count of 1000",
+       {{kFirstTypeEntry + 15, 3}, {kFirstTypeEntry + 4, 1000}}},
+      {"two sections", {{0, 2}, {-1, 0}, {1, 3}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal drawnAtOnce;
+    MemoryTerminal deferred;
+    std::array<int, kEntryCount> counts{};
+    {
+      ScreenProgress progress(deferred);
+      progress.sectionStarted("Processing Objects");
+      showMessage(drawnAtOnce, "Processing Objects");
+      for (const Read& read : c.reads) {
+        if (read.entry < 0) {
+          progress.sectionStarted("Processing Polygons");
+          showMessage(drawnAtOnce, "Processing Polygons");
+        }
+        for (int i = 0; i < read.times; ++i) {
+          if (read.entry >= kFirstTypeEntry)
+            progress.objectTypeRead(read.entry - kFirstTypeEntry);
+          else
+            progress.recordRead(read.entry);
+          showEntryCount(drawnAtOnce, read.entry, ++counts[static_cast<std::size_t>(read.entry)]);
+        }
+      }
+    }
+    EXPECT_EQ(deferred.screenText(), drawnAtOnce.screenText());
+    EXPECT_EQ(deferred.cursorRow(), drawnAtOnce.cursorRow());
+    EXPECT_EQ(deferred.cursorColumn(), drawnAtOnce.cursorColumn());
+  }
 }
 
 TEST_F(Progress, SectionMessageGoesOnTheMessageLine) {

@@ -116,10 +116,10 @@ TEST(Interruption, KeyTypedAtTheSelectionScreenAbandonsTheRun) {
   }
 }
 
-// The screen output of a pass over a large town does not fit in the
-// terminal's buffer: once the pass has begun the test stops reading, the
-// editor blocks in a screen write in the middle of the pass, and the
-// signal arrives there.
+// The pass shows each section's message as it reaches the section. With
+// the terminal's output stopped (as by Ctrl-S) at the last question before
+// the pass, the editor waits in the screen write of the first section's
+// message, in the middle of the pass, and the signal arrives there.
 TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
   const ByteVector scenery = town(1000);
   ASSERT_LE(scenery.size(), kMaxFileSize);
@@ -130,14 +130,17 @@ TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
     PtySession session;
     ASSERT_TRUE(session.start(KELDRIN_PATH, {"TOWN"}, dir.path()));
     ASSERT_TRUE(session.waitForOutput(kMenu));
-    session.type("M");
+    session.type("D");
     ASSERT_TRUE(session.waitForOutput(kSaveMarkers));
     session.type("Y");
     ASSERT_TRUE(session.waitForOutput(kSelection));
     session.type("\r");
-    ASSERT_TRUE(session.waitForOutput("Processing "));
-    ASSERT_TRUE(session.waitUntilBlocked());
+    ASSERT_TRUE(session.waitForOutput(kMapQuestion));
+    session.stopOutput();
+    session.type("N");
+    ASSERT_TRUE(session.waitUntilBlockedWriting());
     session.signal(signal.number);
+    session.resumeOutput();
     expectAbandoned(session, dir, scenery, signal.number);
   }
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +194,14 @@ void PtySession::signal(int signalNumber) {
   if (program_ > 0 && !status_) kill(program_, signalNumber);
 }
 
+void PtySession::stopOutput() {
+  tcflow(slave_, TCOOFF);
+}
+
+void PtySession::resumeOutput() {
+  tcflow(slave_, TCOON);
+}
+
 void PtySession::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -256,6 +265,12 @@ void PtySession::writeFromElsewhere(std::string_view text) {
       false);
 }
 
+::testing::AssertionResult PtySession::waitUntilBlockedWriting() {
+  return waitUntil(
+      "the program waiting in a write",
+      [&] { return programState() == 'S' && programSystemCall() == SYS_write; }, false);
+}
+
 ::testing::AssertionResult PtySession::waitUntilStopped() {
   ::testing::AssertionResult stopped =
       waitUntil("the program stopped", [&] { return programState() == 'T'; });
@@ -292,6 +307,12 @@ char PtySession::programState() const {
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+long PtySession::programSystemCall() const {
+  std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
+  long number = -1;
+  return call >> number ? number : -1;
 }
 
 bool PtySession::collectStatus() {

@@ -58,6 +58,10 @@ class PtySession {
   ::testing::AssertionResult typeKeys(std::string_view keys);
   // Sends the signal to the program.
   void signal(int signalNumber);
+  // Stops and restarts the terminal's output, as Ctrl-S and Ctrl-Q would:
+  // while it is stopped, the program's writes to the terminal wait.
+  void stopOutput();
+  void resumeOutput();
   // Gives the terminal a new size, which the program learns by SIGWINCH.
   void resize(int rows, int columns);
   // Writes on the terminal as another program would, over what the
@@ -82,6 +86,8 @@ class PtySession {
   // screen can block: readAvailable() then takes what it sent.
   ::testing::AssertionResult waitUntilBlocked();
   void readAvailable();
+  // Waits until the program waits in a write.
+  ::testing::AssertionResult waitUntilBlockedWriting();
   // Waits until the program is stopped by job control.
   ::testing::AssertionResult waitUntilStopped();
   // Waits for the program to end; its status as a shell gives it (128 + n
@@ -103,6 +109,8 @@ class PtySession {
                                        bool readMeanwhile = true);
   // The state letter of the program in /proc: R, S, T...
   char programState() const;
+  // The number of the system call the program is in, or -1.
+  long programSystemCall() const;
   // Reads what the program sent, waiting at most `wait` for the first
   // byte; false when nothing came.
   bool readOutput(std::chrono::milliseconds wait);
