@@ -7,9 +7,11 @@
 
 #include "editor/core/category_selection.h"
 #include "editor/core/file_names.h"
+#include "scenery/markers.h"
 
 namespace keldrin {
 
+// Numbered as scenery::Operation, which has no None and no Reorder.
 enum class OperationCode : std::int16_t {
   None = 0,  // only while the option menu waits for a key
   Move = 1,
@@ -32,6 +34,11 @@ struct RunPlan {
 
   bool isCopyOrCut() const {
     return operation == OperationCode::Copy || operation == OperationCode::Cut;
+  }
+  // The pass's operation as the marker and group rules name it; the codes
+  // are the same.
+  scenery::Operation markerOperation() const {
+    return static_cast<scenery::Operation>(static_cast<int>(operation));
   }
 };
 

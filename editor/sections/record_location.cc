@@ -21,8 +21,9 @@ void moveRecord(scenery::MutableBytes record, scenery::SectionKind section, cons
 
 void pasteRecord(scenery::MutableBytes record, scenery::SectionKind section,
                  scenery::Location reference, scenery::Location keyPoint) {
-  changeLocation(record, section,
-                 [&](scenery::Location at) { return pasted(at, reference, keyPoint); });
+  changeLocation(record, section, [&](scenery::Location at) {
+    return scenery::pastedLocation(at, reference, keyPoint);
+  });
 }
 
 }  // namespace keldrin

@@ -149,7 +149,7 @@ class SectionPass {
   void handleSourceRecord(const SectionParameters& section, Numbering& numbers) {
     countRecord(section);
     bool objects = section.kind == SectionKind::Objects;
-    if (objects && pass_.markers.holds(record())) {
+    if (objects && scenery::isMarkerRecord(pass_.markers, record())) {
       progress_.recordFate(section.kind,
                            plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
       if (plan_.saveMarkers) write(section.kind);
