@@ -1,16 +1,13 @@
 // The built KELDRIN run as a separate process, its keys piped in on
 // standard input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/control/control_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {
@@ -20,60 +17,19 @@ using Files = std::vector<std::string>;
 
 struct ProgramOutcome {
   int status = -1;     // the exit status; -1 when it did not exit normally
-  std::string output;  // standard output and standard error together
+  std::string output;  // standard output, then standard error
 };
 
 // Runs KELDRIN with the arguments in the directory, `input` on its standard
-// input. Everything the child needs is prepared before the fork.
+// input.
 ProgramOutcome runKeldrin(const std::filesystem::path& directory,
                           const std::vector<std::string>& arguments, const std::string& input) {
-  std::vector<std::string> words{KELDRIN_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::string where = directory.string();
-
-  int in[2];
-  int out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    if (::chdir(where.c_str()) == 0) ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  // The child may end before it has read all of its input.
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &previous);
-  for (std::size_t done = 0; child > 0 && done < input.size();) {
-    ssize_t written = ::write(in[1], input.data() + done, input.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) break;
-    done += static_cast<std::size_t>(written);
-  }
-  ::close(in[1]);
-  ::sigaction(SIGPIPE, &previous, nullptr);
-
-  ProgramOutcome outcome;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(out[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    outcome.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(out[0]);
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-    outcome.status = WEXITSTATUS(status);
-  return outcome;
+  ChildRun run;
+  run.directory = directory;
+  run.arguments = arguments;
+  run.keys = input;
+  ChildOutcome child = runChild(KELDRIN_PATH, run);
+  return {child.exitStatus, child.screen + child.errors};
 }
 
 TEST(KeldrinProgram, PipedKeysRunAMove) {
