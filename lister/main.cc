@@ -117,12 +117,18 @@ std::optional<lister::InspectedScenery> inspectNamed(std::string_view typed) {
   return scenery;
 }
 
+// Whether a check report has been written, after which the next one is
+// set apart by an empty line.
+bool reportWritten = false;
+
 int handleFile(lister::Output output, std::string_view typed) {
   if (output == lister::Output::Listing) return listNamed(typed);
   std::optional<lister::InspectedScenery> scenery = inspectNamed(typed);
   if (!scenery) return lister::kExitFailure;
   switch (output) {
     case lister::Output::Check:
+      if (reportWritten) std::fputc('\n', stdout);
+      reportWritten = true;
       return lister::writeCheckReport(*scenery, stdout);
     case lister::Output::Json:
       return lister::writeJson(*scenery, stdout);
@@ -137,11 +143,7 @@ int handleFile(lister::Output output, std::string_view typed) {
 // Every file in turn: 1 when any of them failed.
 int handleFiles(const lister::CommandLine& line) {
   int status = lister::kExitSuccess;
-  for (std::size_t i = 0; i < line.files.size(); ++i) {
-    // Reports are set apart by an empty line; JSON documents by their lines.
-    if (i > 0 && line.output == lister::Output::Check) std::fputc('\n', stdout);
-    status = std::max(status, handleFile(line.output, line.files[i]));
-  }
+  for (std::string_view file : line.files) status = std::max(status, handleFile(line.output, file));
   return status;
 }
 

@@ -6,6 +6,11 @@
 // The editor and the lister share these rules, so that the lister shows a
 // group exactly as the editor will find it. Nothing here reads a file or
 // shows a message: the caller feeds the records and words what is missing.
+//
+// Records are passed as the record buffer holds them: their bytes past the
+// record's end read as zero (at least up to a marker slot's 31 bytes), as a
+// RecordBuffer guarantees; a shorter span is refused by the checked field
+// access of byte_order.h.
 #pragma once
 
 #include <array>

@@ -32,7 +32,8 @@ struct Walk {
 
   void claim(std::uint32_t begin, std::uint32_t end) {
     end = std::min(end, size);
-    if (begin < end) claims[claimCount++] = {begin, end};
+    // Each part claims its bytes once, so the table never fills up.
+    if (begin < end && claimCount < claims.size()) claims[claimCount++] = {begin, end};
   }
   void report(Problem problem) { problems.push_back(problem); }
 };

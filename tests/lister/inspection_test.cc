@@ -253,7 +253,8 @@ TEST(GroupPreview, IsWhatAMoveMoves) {
     scenery::testing::writeFile(dir / "TOWN.SC1", files[i]);
     // M: Move; Y: markers saved, so every record stays; ENTER: everything.
     ASSERT_EQ(runIn(dir, "printf 'MY\\r' | " + quoted(KELDRIN_PATH) + " TOWN >/dev/null 2>&1"), 0);
-    const OperationPreview& move = inspect("TOWN.SC1", files[i]).preview(scenery::Operation::Move);
+    const InspectedScenery before = inspect("TOWN.SC1", files[i]);
+    const OperationPreview& move = before.preview(scenery::Operation::Move);
     ASSERT_TRUE(move.ready());
     std::vector<int> expected(move.sectionCounts.begin(), move.sectionCounts.end());
     EXPECT_EQ(changedRecords(files[i], scenery::testing::readFile(dir / "TOWN.SC1")), expected);

@@ -181,9 +181,9 @@ TEST(ScnlistProgram, ChecksSeveralFilesInTurn) {
   writeScenery(dir, "A.SC1");
   scenery::testing::writeFile(
       dir / "B.SC1", scenery::testing::truncatedAt(scenery::testing::SceneryBuilder().build(), 80));
-  ProgramRun check = runScnlist(dir, {"--check", "A", "B"});
+  ProgramRun check = runScnlist(dir, {"--check", "NOPE", "A", "B"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.err, "Unable to open source file NOPE.SC1 : No such file or directory\n");
   EXPECT_EQ(check.out.find("A.SC1: 82 bytes, 0 records, no structural problem\n"), 0u) << check.out;
   EXPECT_NE(check.out.find("\n\nB.SC1: 80 bytes, 0 records, 3 structural problems\n"),
             std::string::npos)
