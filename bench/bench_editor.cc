@@ -132,6 +132,8 @@ struct Case {
   std::vector<double> floorMs;
   long measuredPeak = 0;
   long floorPeak = 0;
+  long measuredFaults = 0;
+  long floorFaults = 0;
 };
 
 struct SizeFixture {
@@ -268,6 +270,8 @@ void runRound(Bench& bench, std::vector<Case>& cases, int round) {
     c.floorMs.push_back(floor.wallMilliseconds);
     c.measuredPeak = std::max(c.measuredPeak, measured.peakKib);
     c.floorPeak = std::max(c.floorPeak, floor.peakKib);
+    c.measuredFaults = std::max(c.measuredFaults, measured.pageFaults);
+    c.floorFaults = std::max(c.floorFaults, floor.pageFaults);
   }
 }
 
@@ -278,12 +282,14 @@ double median(std::vector<double> values) {
 
 void printTable(const std::vector<Case>& cases, int rounds) {
   std::printf("\nmedians of %d interleaved rounds; ratio = program / floor, per round\n\n", rounds);
-  std::printf("| case | size | floor ms | program ms | ratio | cpu ratio | peak KiB (floor) |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "| case | size | floor ms | program ms | ratio | cpu ratio | peak KiB (floor) | page faults "
+      "(floor) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const Case& c : cases) {
-    std::printf("| %s | %s | %.3f | %.3f | %.2f | %.2f | %ld (%ld) |\n", c.name.c_str(),
+    std::printf("| %s | %s | %.3f | %.3f | %.2f | %.2f | %ld (%ld) | %ld (%ld) |\n", c.name.c_str(),
                 c.size.c_str(), median(c.floorMs), median(c.measuredMs), median(c.ratios),
-                median(c.cpuRatios), c.measuredPeak, c.floorPeak);
+                median(c.cpuRatios), c.measuredPeak, c.floorPeak, c.measuredFaults, c.floorFaults);
   }
 }
 

@@ -11,7 +11,7 @@
 // The program runs in DIRECTORY with INPUT as standard input and OUTPUT
 // as standard output (both relative to DIRECTORY or absolute). Each
 // request is answered on standard output by one line:
-//   STATUS  WALL_NANOSECONDS  CPU_NANOSECONDS  PEAK_KIB
+//   STATUS  WALL_NANOSECONDS  CPU_NANOSECONDS  PEAK_KIB  PAGE_FAULTS
 // where STATUS is the exit status, or 128 + the signal that ended it.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -70,13 +70,14 @@ void runRequest(char** fields) {
   int status = 0;
   rusage usage{};
   if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) {
-    std::printf("-1 0 0 0\n");
+    std::printf("-1 0 0 0 0\n");
     return;
   }
   ::clock_gettime(CLOCK_MONOTONIC, &end);
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%d %lld %lld %ld\n", code, nanoseconds(end) - nanoseconds(start),
-              nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime), usage.ru_maxrss);
+  std::printf("%d %lld %lld %ld %ld\n", code, nanoseconds(end) - nanoseconds(start),
+              nanoseconds(usage.ru_utime) + nanoseconds(usage.ru_stime), usage.ru_maxrss,
+              usage.ru_minflt + usage.ru_majflt);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ int main() {
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
     line[std::strcspn(line, "\n")] = '\0';
     if (splitFields(line, fields) < 4) {
-      std::printf("-1 0 0 0\n");
+      std::printf("-1 0 0 0 0\n");
     } else {
       runRequest(fields);
     }

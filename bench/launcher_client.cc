@@ -46,8 +46,8 @@ Outcome Launcher::run(const std::string& directory, const std::string& input,
   long long wall = 0;
   long long cpu = 0;
   Outcome outcome;
-  if (std::fscanf(answers_, "%d %lld %lld %ld", &outcome.status, &wall, &cpu, &outcome.peakKib) !=
-      4)
+  if (std::fscanf(answers_, "%d %lld %lld %ld %ld", &outcome.status, &wall, &cpu, &outcome.peakKib,
+                  &outcome.pageFaults) != 5)
     throw std::runtime_error("no answer from the launcher");
   outcome.wallMilliseconds = static_cast<double>(wall) / 1e6;
   outcome.cpuMilliseconds = static_cast<double>(cpu) / 1e6;

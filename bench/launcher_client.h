@@ -13,6 +13,7 @@ struct Outcome {
   double wallMilliseconds = 0;
   double cpuMilliseconds = 0;
   long peakKib = 0;
+  long pageFaults = 0;
 };
 
 class Launcher {

@@ -28,6 +28,9 @@ function(scenery_compressed_copy source compressed)
 endfunction()
 
 install(TARGETS KELDRIN SCNLIST RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Why the package's programs are static, for lintian.
+install(FILES cmake/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${SCENERY_PACKAGE_NAME})
 add_subdirectory(docs)
 install(FILES examples/DEMO.SC1 DESTINATION ${SCENERY_DOC_DIR}/examples)
 
