@@ -133,6 +133,21 @@ void writeListerSeeds(const fs::path& directory) {
   ByteVector pastEnd = file;
   setLe16At(pastEnd, sectionLayout(SectionKind::Rivers).entryAt, 0xFFF0);
   write(directory / "section-offset-past-end", pastEnd);
+  // Shapes only the structural check tells apart.
+  ByteVector outOfOrder = file;
+  setLe16At(outOfOrder, sectionLayout(SectionKind::Rivers).entryAt,
+            static_cast<std::uint16_t>(recordOffsets(file, SectionKind::Roads).front()));
+  setLe16At(outOfOrder, sectionLayout(SectionKind::Roads).entryAt,
+            static_cast<std::uint16_t>(recordOffsets(file, SectionKind::Rivers).front()));
+  write(directory / "sections-out-of-order", outOfOrder);
+  ByteVector overlapping = file;
+  setLe16At(overlapping, sectionLayout(SectionKind::Lines).entryAt,
+            static_cast<std::uint16_t>(recordOffsets(file, SectionKind::Roads).front()));
+  write(directory / "sections-overlapping", overlapping);
+  ByteVector trailing = file;
+  trailing.insert(trailing.end(), {0x79, 0x01, 0x02});
+  setLe16At(trailing, kEndOffsetAt, static_cast<std::uint16_t>(trailing.size()));
+  write(directory / "bytes-of-no-section", trailing);
 }
 
 }  // namespace
