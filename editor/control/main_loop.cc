@@ -48,7 +48,7 @@ void offerMapReport(RunContext& run) {
   showMessage(run.screen, "Create MAP file (Y/N)? ");
   if (readAnswerKey(run.screen, false) != 'Y') return;
   plan.names.map = plan.names.base + ".MAP";
-  refuseSameFile(plan.names.map, plan.names.source);
+  refuseSameFile(run.files, plan.names.map, plan.names.source);
   run.pass->outputs.createMap(plan.names.map);
   writeMapTitle(run.pass->outputs, plan.names.scenery);
 }
@@ -69,8 +69,8 @@ void runPass(RunContext& run) {
   if (operation == OperationCode::Delete || operation == OperationCode::Cut ||
       operation == OperationCode::Paste) {
     // The MAP file must not be another output of the pass.
-    refuseSameFile(plan.names.map, plan.names.destination);
-    if (plan.isCopyOrCut()) refuseSameFile(plan.names.map, plan.names.cut);
+    refuseSameFile(run.files, plan.names.map, plan.names.destination);
+    if (plan.isCopyOrCut()) refuseSameFile(run.files, plan.names.map, plan.names.cut);
     offerMapReport(run);
   }
   writeHeads(plan, pass);

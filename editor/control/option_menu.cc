@@ -23,10 +23,10 @@ constexpr std::size_t kCutNameLength = 8;
 
 void openCutFileForWriting(RunContext& run) {
   const FileNames& names = run.plan.names;
-  refuseSameFile(names.cut, names.source);
-  refuseSameFile(names.cut, names.destination);
+  refuseSameFile(run.files, names.cut, names.source);
+  refuseSameFile(run.files, names.cut, names.destination);
   // The renames delete the old backup and put the scenery file in its place.
-  refuseSameFile(names.cut, names.backup);
+  refuseSameFile(run.files, names.cut, names.backup);
   run.pass->outputs.createCut(names.cut);
 }
 
@@ -47,8 +47,8 @@ void startReorder(RunContext& run) {
   plan.names.cut = kTemporaryCutFile;
   // The first pass ends by renaming its output to the intermediate name,
   // and the second pass reads the temporary cut file beside it.
-  refuseSameFile(plan.names.intermediate, plan.names.source);
-  refuseSameFile(plan.names.cut, plan.names.intermediate);
+  refuseSameFile(run.files, plan.names.intermediate, plan.names.source);
+  refuseSameFile(run.files, plan.names.cut, plan.names.intermediate);
   openCutFileForWriting(run);
 }
 

@@ -4,40 +4,38 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
+#include "files/file_identity.h"
 
 namespace keldrin {
 namespace {
 
-// The path a name leads to. Symbolic links are followed even when what
-// they lead to does not exist yet, since creating the name creates that.
-std::filesystem::path resolvedPath(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::path path = fs::absolute(name, ignored);
-  for (int hops = 0; hops < 40 && fs::is_symlink(path, ignored); ++hops) {
-    fs::path target = fs::read_symlink(path, ignored);
-    if (target.empty()) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return fs::weakly_canonical(path, ignored);
+// The name a chain of symbolic links at `name` leads to, written plainly.
+std::string resolvedName(files::FileSystem& system, const std::string& name) {
+  std::string resolved = name;
+  if (files::resolveLinks(system, name, resolved) != 0) resolved = name;
+  return std::filesystem::path(resolved).lexically_normal().string();
 }
 
 }  // namespace
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  return resolvedPath(a) == resolvedPath(b);
+bool sameFile(files::FileSystem& system, const std::string& a, const std::string& b) {
+  std::string first = resolvedName(system, a);
+  std::string second = resolvedName(system, b);
+  struct stat firstStatus {};
+  struct stat secondStatus {};
+  // Where both exist, they are one file when they are one inode; else the
+  // names they lead to tell, since creating one creates what it leads to.
+  if (system.linkStatus(first, firstStatus) == 0 && system.linkStatus(second, secondStatus) == 0)
+    return files::FileIdentity::of(firstStatus).sameFile(files::FileIdentity::of(secondStatus));
+  return first == second;
 }
 
-void refuseSameFile(const std::string& workingFile, const std::string& other) {
-  if (!sameFile(workingFile, other)) return;
+void refuseSameFile(files::FileSystem& system, const std::string& workingFile,
+                    const std::string& other) {
+  if (!sameFile(system, workingFile, other)) return;
   char text[200];
   std::snprintf(text, sizeof text, "Unable to use %s : it is the same file as %s",
                 workingFile.c_str(), other.c_str());
@@ -51,8 +49,8 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
   showSourceFileName(run.screen, names.source);
   // The destination is created empty and the old file becomes the backup:
   // neither may be the scenery file itself.
-  refuseSameFile(names.destination, names.source);
-  refuseSameFile(names.backup, names.source);
+  refuseSameFile(run.files, names.destination, names.source);
+  refuseSameFile(run.files, names.backup, names.source);
   run.pass->outputs.createDestination(names.destination);
 }
 

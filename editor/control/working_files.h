@@ -8,6 +8,7 @@
 
 #include "editor/control/run_context.h"
 #include "editor/core/pass_outputs.h"
+#include "files/file_system.h"
 
 namespace keldrin {
 
@@ -22,9 +23,10 @@ Placement placementOf(const RunPlan& plan);
 
 // Refuses a working file that is the scenery file itself, or another
 // working file being written (compared as files, so a link counts).
-void refuseSameFile(const std::string& workingFile, const std::string& other);
+void refuseSameFile(files::FileSystem& system, const std::string& workingFile,
+                    const std::string& other);
 
 // Whether two names lead to one file.
-bool sameFile(const std::string& a, const std::string& b);
+bool sameFile(files::FileSystem& system, const std::string& a, const std::string& b);
 
 }  // namespace keldrin

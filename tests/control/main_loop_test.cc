@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "files/posix_file_system.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/editor_harness.h"
 
@@ -152,10 +151,9 @@ class WordProbe final : public keldrin::Terminal {
 TEST(EditorRun, NamePromptTakesTheNameRightBehindIt) {
   EditorHarness editor;
   editor.put("TOWN.SC1", markedTown());
-  ScopedWorkingDirectory inDir(editor.dir().path());
   keldrin::MemoryTerminal terminal("TOWN\r\x1b");
   WordProbe probe(terminal);
-  EXPECT_EQ(keldrin::runEditor(probe, files::systemFileSystem(), {}), 1);
+  EXPECT_EQ(keldrin::runEditor(probe, editor.fileSystem(), {}), 1);
   std::string prompt = "Enter Scenery file name (.SC1 is assumed):";
   EXPECT_EQ(probe.firstWordLine, prompt + std::string(80 - prompt.size(), ' '));
   EXPECT_EQ(probe.firstWordRow, 24);

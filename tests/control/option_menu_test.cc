@@ -11,7 +11,6 @@
 #include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
-#include "files/posix_file_system.h"
 #include "tests/control/control_fixture.h"
 #include "tests/support/editor_harness.h"
 
@@ -29,8 +28,7 @@ struct MenuBench {
 
   // The status the run ended with, or -1 when chooseOption returned.
   int choose() {
-    ScopedWorkingDirectory inDir(editor.dir().path());
-    run = std::make_unique<keldrin::RunContext>(terminal, files::systemFileSystem());
+    run = std::make_unique<keldrin::RunContext>(terminal, editor.fileSystem());
     keldrin::drawMenuScreen(terminal);
     try {
       keldrin::openWorkingFiles(*run, "TOWN");

@@ -3,10 +3,12 @@
 #include <filesystem>
 
 #include "editor/control/main_loop.h"
+#include "files/posix_file_system.h"
 
 namespace scenery::testing {
 
-EditorHarness::EditorHarness() = default;
+EditorHarness::EditorHarness()
+    : rooted_(dir_.path(), files::systemFileSystem()), fileSystem_(rooted_) {}
 
 bool EditorHarness::exists(const std::string& name) const {
   return std::filesystem::exists(dir_ / name);
@@ -14,7 +16,6 @@ bool EditorHarness::exists(const std::string& name) const {
 
 EditorOutcome EditorHarness::run(const std::vector<std::string>& arguments,
                                  const std::string& keys) {
-  ScopedWorkingDirectory inDir(dir_.path());
   keldrin::MemoryTerminal terminal(keys);
   EditorOutcome outcome;
   outcome.status = keldrin::runEditor(terminal, fileSystem_, arguments);

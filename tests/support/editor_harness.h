@@ -1,6 +1,7 @@
-// Runs whole editor runs in-process on a scripted in-memory terminal, in a
-// scoped temporary directory that is the working directory meanwhile, with
-// the files reached through a file system that can fail chosen calls.
+// Runs whole editor runs in-process on a scripted in-memory terminal, on the
+// files of a scoped temporary directory, reached through a file system that
+// leads the editor's relative names there (the process's working directory
+// stays) and can fail chosen calls.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "editor/screens/memory_terminal.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/rooted_file_system.h"
 #include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,6 +41,7 @@ class EditorHarness {
 
  private:
   ScopedTempDir dir_;
+  RootedFileSystem rooted_;
   FaultFileSystem fileSystem_;
 };
 
