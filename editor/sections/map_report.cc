@@ -1,5 +1,7 @@
 #include "editor/sections/map_report.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace keldrin {
@@ -10,15 +12,34 @@ void writeMapTitle(PassOutputs& outputs, const std::string& sceneryName) {
   outputs.writeMap(line, MapText::Title);
 }
 
+namespace {
+
+char* putText(char* at, std::string_view text) {
+  return std::copy(text.begin(), text.end(), at);
+}
+
+// "%3d": the number right-aligned in at least three columns.
+char* putNumber(char* at, int number) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  for (std::ptrdiff_t width = end - digits; width < 3; ++width) *at++ = ' ';
+  return std::copy(digits, end, at);
+}
+
+}  // namespace
+
+std::string_view mapLineText(int oldNumber, int newNumber, MapLineText& line) {
+  char* at = putText(line.data(), "[");
+  at = oldNumber == 0 ? putText(at, "NEW") : putNumber(at, oldNumber);
+  at = putText(at, "] ---> [");
+  at = oldNumber != 0 && newNumber == 0 ? putText(at, "DELETED") : putNumber(at, newNumber);
+  at = putText(at, "]\n");
+  return std::string_view(line.data(), static_cast<std::size_t>(at - line.data()));
+}
+
 void writeMapLine(PassOutputs& outputs, int oldNumber, int newNumber) {
-  char line[80];
-  if (oldNumber == 0)
-    std::snprintf(line, sizeof line, "[NEW] ---> [%3d]\n", newNumber);
-  else if (newNumber == 0)
-    std::snprintf(line, sizeof line, "[%3d] ---> [DELETED]\n", oldNumber);
-  else
-    std::snprintf(line, sizeof line, "[%3d] ---> [%3d]\n", oldNumber, newNumber);
-  outputs.writeMap(line, MapText::Line);
+  MapLineText line;
+  outputs.writeMap(mapLineText(oldNumber, newNumber, line), MapText::Line);
 }
 
 void writeReorderMap(PassOutputs& outputs, std::span<const std::uint8_t> movedFlags, int count) {

@@ -3,9 +3,11 @@
 // outputs hold the file; these write its text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "editor/core/pass_outputs.h"
 #include "scenery/layout.h"
@@ -16,6 +18,11 @@ namespace keldrin {
 void writeMapTitle(PassOutputs& outputs, const std::string& sceneryName);
 // One line; old 0 is a new record, new 0 a deleted one.
 void writeMapLine(PassOutputs& outputs, int oldNumber, int newNumber);
+// The text of that line: "[NEW] ---> [%3d]\n", "[%3d] ---> [DELETED]\n" or
+// "[%3d] ---> [%3d]\n", byte for byte as printf writes it, put together
+// without printf, whose cost would be most of a pass with a MAP file.
+using MapLineText = std::array<char, 40>;
+std::string_view mapLineText(int oldNumber, int newNumber, MapLineText& line);
 // The lines of a Reorder's section from its flags, indexed by old number
 // from 1: the moved records take the first numbers, the others follow, each
 // group in old order.

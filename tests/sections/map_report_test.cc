@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+
 #include "editor/core/pass_outputs.h"
 #include "files/posix_file_system.h"
 #include "scenery/record_stream.h"
@@ -85,6 +88,33 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   outputs.finish(header, header);
   outputs.commit({(dir / "TOWN.SC1").string(), {}, {}});
   EXPECT_EQ(readText(dir / "TOWN.MAP"), expected);
+}
+
+// Each line form with every number a section can give and far more, the
+// widest numbers included, as printf writes the forms.
+TEST(MapReport, LineTextIsWhatPrintfWrites) {
+  keldrin::MapLineText line;
+  char expected[64];
+  auto check = [&](int oldNumber, int newNumber) {
+    if (oldNumber == 0)
+      std::snprintf(expected, sizeof expected, "[NEW] ---> [%3d]\n", newNumber);
+    else if (newNumber == 0)
+      std::snprintf(expected, sizeof expected, "[%3d] ---> [DELETED]\n", oldNumber);
+    else
+      std::snprintf(expected, sizeof expected, "[%3d] ---> [%3d]\n", oldNumber, newNumber);
+    return keldrin::mapLineText(oldNumber, newNumber, line) == expected;
+  };
+  for (int number = -1000; number <= 100000; ++number) {
+    ASSERT_TRUE(check(0, number)) << number;
+    ASSERT_TRUE(check(number, 0)) << number;
+    ASSERT_TRUE(check(number, number % 997 + 1)) << number;
+    ASSERT_TRUE(check(number % 997 + 1, number)) << number;
+  }
+  for (int widest : {INT_MIN, INT_MAX}) {
+    EXPECT_TRUE(check(widest, widest));
+    EXPECT_TRUE(check(0, widest));
+    EXPECT_TRUE(check(widest, 0));
+  }
 }
 
 }  // namespace
