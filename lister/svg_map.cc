@@ -101,7 +101,12 @@ class Extent {
     vMax_ = std::max(vMax_, p.v);
   }
   double span() const { return std::max({uMax_ - uMin_, vMax_ - vMin_, kMinimumSpan}); }
-  Point middle() const { return {(uMin_ + uMax_) / 2, (vMin_ + vMax_) / 2}; }
+  // With nothing to show (a file cut short in its header), the middle of
+  // the working range.
+  Point middle() const {
+    if (uMin_ > uMax_) return working({0, 0});
+    return {(uMin_ + uMax_) / 2, (vMin_ + vMax_) / 2};
+  }
 
  private:
   double uMin_ = INFINITY, uMax_ = -INFINITY, vMin_ = INFINITY, vMax_ = -INFINITY;
@@ -365,9 +370,9 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
     svg.raw(counts.boundaryMarkers == 0 ? "no group: no boundary markers"
                                         : "no group: one boundary marker, a group needs two");
   }
-  if (map.move) {
+  if (map.group && map.move) {
     Point from = working(map.move->from), to = working(map.move->to);
-    svg.put("; a Move shifts it by %+.4f:%+.4f", to.u - from.u, to.v - from.v);
+    svg.put(" and shifts them by %+.4f:%+.4f", to.u - from.u, to.v - from.v);
   }
   svg.raw("</text>\n");
 
@@ -415,8 +420,8 @@ void writeAxisNames(Svg& svg, const Frame& frame) {
   svg.put(
       "<g font-size=\"13\" fill=\"#444\"><text x=\"%.0f\" y=\"%.0f\" "
       "text-anchor=\"middle\">u</text><text x=\"%.0f\" y=\"%.0f\" "
-      "text-anchor=\"end\">v</text></g>\n",
-      frame.left + frame.pixels / 2, frame.bottom() + 34, frame.left - 6, frame.top - 6);
+      "text-anchor=\"start\">v</text></g>\n",
+      frame.left + frame.pixels / 2, frame.bottom() + 34, frame.left + 6, frame.top + 16);
 }
 
 void writeScaleBar(Svg& svg, const Frame& frame, double y) {
