@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "command_line/options.h"
+#include "editor/control/batch_run.h"
 #include "editor/control/main_loop.h"
 #include "editor/control/program_options.h"
 #include "editor/control/undo.h"
 #include "editor/core/interrupt.h"
 #include "editor/screens/real_terminal.h"
+#include "files/dry_run_file_system.h"
 #include "files/posix_file_system.h"
 #include "version.h"
 
@@ -41,6 +43,21 @@ int undo(const std::string& scenery) {
     return outcome.status;
   }
   return printed(outcome.message + "\n");
+}
+
+// An edit with its answers given: the summary on standard output, a
+// failure on standard error. A dry run goes through a file system that
+// keeps in memory whatever the run writes.
+int withoutScreen(const std::string& scenery, const keldrin::BatchAnswers& answers) {
+  files::DryRunFileSystem dryRun(files::systemFileSystem());
+  files::FileSystem& system =
+      answers.dryRun ? static_cast<files::FileSystem&>(dryRun) : files::systemFileSystem();
+  keldrin::BatchOutcome outcome = keldrin::runWithoutScreen(system, scenery, answers);
+  if (outcome.status != 0) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.failure.c_str());
+    return outcome.status;
+  }
+  return printed(outcome.summary);
 }
 
 // Ends the program by the signal that interrupted the run, with the
@@ -77,8 +94,6 @@ int main(int argc, char** argv) {
     case keldrin::ProgramAction::Undo:
       return undo(command.operands.front());
     case keldrin::ProgramAction::Batch:
-      std::fprintf(stderr, "%s: a run without the screen is not available yet\n", kProgram);
-      return 1;
     case keldrin::ProgramAction::Edit:
       break;
   }
@@ -92,7 +107,9 @@ int main(int argc, char** argv) {
   // its site, and the run is abandoned cleanly.
   std::signal(SIGXFSZ, SIG_IGN);
   int status = 0;
-  {
+  if (command.action == keldrin::ProgramAction::Batch) {
+    status = withoutScreen(command.operands.front(), command.answers);
+  } else {
     keldrin::RealTerminal terminal;
     status = keldrin::runEditor(terminal, files::systemFileSystem(), command.operands);
   }

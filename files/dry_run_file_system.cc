@@ -170,7 +170,11 @@ int DryRunFileSystem::linkOpenFile(int fd, const std::string& to) {
 }
 
 int DryRunFileSystem::unlink(const std::string& path) {
-  return names_.erase(path) != 0 ? 0 : EROFS;
+  if (names_.erase(path) != 0) return 0;
+  // Nothing to remove is told as the real one tells it.
+  struct stat existing {};
+  int error = real_.linkStatus(path, existing);
+  return error == 0 ? EROFS : error;
 }
 
 int DryRunFileSystem::lock(int fd) {

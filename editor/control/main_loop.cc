@@ -40,26 +40,46 @@ void prepareHeaders(RunContext& run) {
     pass.cutHeader = pass.sourceHeader;
 }
 
-// "Create MAP file (Y/N)? " and, on Y, the MAP file with its first line;
-// the paste pass of a Reorder asks nothing.
-void offerMapReport(RunContext& run) {
+// The screen's questions during the passes, and its progress counts,
+// which start again with each pass.
+class ScreenFrontEnd final : public RunFrontEnd {
+ public:
+  explicit ScreenFrontEnd(Terminal& screen) : screen_(screen) {}
+
+  bool createMap() override {
+    showMessage(screen_, "Create MAP file (Y/N)? ");
+    return readAnswerKey(screen_, false) == 'Y';
+  }
+  bool moveCentre() override {
+    return askYes(screen_, "Move Scenery File Center Coordinates(Y/N)?: ");
+  }
+  std::unique_ptr<PassProgress> sectionProgress() override {
+    return std::make_unique<ScreenProgress>(screen_);
+  }
+
+ private:
+  Terminal& screen_;
+};
+
+// On request the MAP file with its first line; the paste pass of a Reorder
+// asks nothing.
+void offerMapReport(RunContext& run, RunFrontEnd& frontEnd) {
   RunPlan& plan = run.plan;
   if (plan.operation == OperationCode::Paste && plan.reorder) return;
-  showMessage(run.screen, "Create MAP file (Y/N)? ");
-  if (readAnswerKey(run.screen, false) != 'Y') return;
+  if (!frontEnd.createMap()) return;
   plan.names.map = plan.names.base + ".MAP";
   refuseSameFile(run.files, plan.names.map, plan.names.source);
   run.pass->outputs.createMap(plan.names.map);
   writeMapTitle(run.pass->outputs, plan.names.scenery);
 }
 
-void moveCentreOnRequest(RunContext& run) {
-  if (!askYes(run.screen, "Move Scenery File Center Coordinates(Y/N)?: ")) return;
+void moveCentreOnRequest(RunContext& run, RunFrontEnd& frontEnd) {
+  if (!frontEnd.moveCentre()) return;
   Pass& pass = *run.pass;
   pass.workingHeader.setCentre(pass.group.moved(pass.workingHeader.centre()));
 }
 
-void runPass(RunContext& run) {
+void runPass(RunContext& run, RunFrontEnd& frontEnd) {
   const RunPlan& plan = run.plan;
   Pass& pass = *run.pass;
   prepareHeaders(run);
@@ -71,17 +91,20 @@ void runPass(RunContext& run) {
     // The MAP file must not be another output of the pass.
     refuseSameFile(run.files, plan.names.map, plan.names.destination);
     if (plan.isCopyOrCut()) refuseSameFile(run.files, plan.names.map, plan.names.cut);
-    offerMapReport(run);
+    offerMapReport(run, frontEnd);
   }
   writeHeads(plan, pass);
   {
     // The progress draws its last counts as it ends, before what follows.
-    ScreenProgress progress(run.screen);
-    runSectionPass(plan, pass, progress);
+    std::unique_ptr<PassProgress> progress = frontEnd.sectionProgress();
+    runSectionPass(plan, pass, *progress);
   }
-  if (operation == OperationCode::MoveAll) moveCentreOnRequest(run);
+  if (operation == OperationCode::MoveAll) moveCentreOnRequest(run, frontEnd);
   pass.outputs.finish(pass.workingHeader, pass.cutHeader);
   pass.inputs.closeSource();
+  // A dry run ends here: its outputs go as the pass goes.
+  bool lastPass = !(plan.reorder && operation == OperationCode::Cut);
+  if (plan.dryRun && lastPass) return;
   pass.outputs.commit(placementOf(plan));
 }
 
@@ -96,13 +119,8 @@ void runAll(RunContext& run, const std::vector<std::string>& arguments) {
   drawSelectionScreen(run.screen, plan.names.scenery, plan.names.cut, deleteOperation,
                       plan.selection);
   if (!selectCategories(run.screen, plan.selection, deleteOperation)) throw RunFailure::abandoned();
-  runPass(run);
-  if (plan.reorder) {
-    plan.selection.selectAll();
-    plan.operation = OperationCode::Paste;
-    reopenForPaste(run);
-    runPass(run);
-  }
+  ScreenFrontEnd frontEnd(run.screen);
+  runPasses(run, frontEnd);
   showMessage(run.screen, "All done\n");
 }
 
@@ -125,6 +143,16 @@ void showEnd(Terminal& terminal, const RunFailure& failure) {
 }
 
 }  // namespace
+
+void runPasses(RunContext& run, RunFrontEnd& frontEnd) {
+  RunPlan& plan = run.plan;
+  runPass(run, frontEnd);
+  if (!plan.reorder) return;
+  plan.selection.selectAll();
+  plan.operation = OperationCode::Paste;
+  reopenForPaste(run);
+  runPass(run, frontEnd);
+}
 
 int runEditor(Terminal& terminal, files::FileSystem& files,
               const std::vector<std::string>& arguments) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/control/run_context.h"
+#include "editor/core/pass.h"
 #include "editor/screens/terminal.h"
 #include "files/file_system.h"
 
@@ -17,6 +20,28 @@ namespace keldrin {
 // and go through `files`.
 int runEditor(Terminal& terminal, files::FileSystem& files,
               const std::vector<std::string>& arguments);
+
+// What a run's passes meet of the one who started it: the questions still
+// to come and where each pass tells its progress. The screen asks and
+// shows; a run without the screen has its answers given beforehand.
+class RunFrontEnd {
+ public:
+  virtual ~RunFrontEnd() = default;
+  // "Create MAP file (Y/N)? ": Delete, Cut, Paste and a Reorder's first
+  // pass, once the markers are found.
+  virtual bool createMap() = 0;
+  // "Move Scenery File Center Coordinates(Y/N)?: ": Move All, after the
+  // last section.
+  virtual bool moveCentre() = 0;
+  // What a pass over the sections tells its progress to, from its start
+  // to its end (which the progress may mark as it goes).
+  virtual std::unique_ptr<PassProgress> sectionProgress() = 0;
+};
+
+// The passes of a run whose plan is made and whose files are open: one,
+// or a Reorder's two, each put in place when it ends (but for the last
+// pass of a dry run). A failure is thrown.
+void runPasses(RunContext& run, RunFrontEnd& frontEnd);
 
 // The longest scenery file name taken from the argument or the prompt.
 inline constexpr std::size_t kSceneryNameLength = 12;

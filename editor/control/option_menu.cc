@@ -30,14 +30,18 @@ void openCutFileForWriting(RunContext& run) {
   run.pass->outputs.createCut(names.cut);
 }
 
-void nameCutFile(RunContext& run) {
-  showMessage(run.screen, "Name of .CUT file: ");
-  std::optional<std::string> typed = run.screen.readWord(kCutNameLength);
-  if (!typed) throw RunFailure::abandoned();
-  run.plan.names.cut = *typed + ".CUT";
+void takeCutFile(RunContext& run, const std::string& typed) {
+  run.plan.names.cut = typed + ".CUT";
   showCutFileName(run.screen, run.plan.names.cut);
   if (run.plan.operation != OperationCode::Paste) return openCutFileForWriting(run);
   run.pass->inputs.openCut(run.plan.names.cut);
+}
+
+std::string askCutFileName(Terminal& screen) {
+  showMessage(screen, "Name of .CUT file: ");
+  std::optional<std::string> typed = screen.readWord(kCutNameLength);
+  if (!typed) throw RunFailure::abandoned();
+  return *typed;
 }
 
 void startReorder(RunContext& run) {
@@ -67,27 +71,27 @@ int readAnswerKey(Terminal& screen, bool echo) {
 }
 
 void chooseOption(RunContext& run) {
-  OperationCode& operation = run.plan.operation;
-  operation = OperationCode::None;
+  run.plan.operation = OperationCode::None;
   writeAt(run.screen, {18, 5, "Choose Option:"});
   drawRule(run.screen, 23);
   showMessage(run.screen, "Select option or press <ESC> to exit");
-  while (operation == OperationCode::None) {
+  OperationCode chosen = OperationCode::None;
+  while (chosen == OperationCode::None) {
     run.screen.setPosition(18, 20);
-    operation = operationOfKey(readAnswerKey(run.screen, true));
+    chosen = operationOfKey(readAnswerKey(run.screen, true));
   }
-  switch (operation) {
-    case OperationCode::Copy:
-    case OperationCode::Cut:
-    case OperationCode::Paste:
-      nameCutFile(run);
-      break;
-    case OperationCode::Reorder:
-      startReorder(run);
-      break;
-    default:
-      break;
-  }
+  startOperation(run, chosen, hasCutFile(chosen) ? askCutFileName(run.screen) : std::string());
+}
+
+bool hasCutFile(OperationCode operation) {
+  return operation == OperationCode::Copy || operation == OperationCode::Cut ||
+         operation == OperationCode::Paste;
+}
+
+void startOperation(RunContext& run, OperationCode operation, const std::string& cutName) {
+  run.plan.operation = operation;
+  if (hasCutFile(operation)) return takeCutFile(run, cutName);
+  if (operation == OperationCode::Reorder) startReorder(run);
 }
 
 }  // namespace keldrin

@@ -2,6 +2,8 @@
 // the CUT file's name and its opening.
 #pragma once
 
+#include <string>
+
 #include "editor/control/run_context.h"
 #include "editor/screens/terminal.h"
 
@@ -11,6 +13,12 @@ namespace keldrin {
 // the CUT file where the operation has one. Ends the run on <ESC>, the end
 // of input and a failed open.
 void chooseOption(RunContext& run);
+
+// What follows the choice of an operation, on the menu or on the command
+// line: the CUT file named `cutName` (Copy, Cut, Paste: ".CUT" added) or a
+// Reorder's temporary cut file, opened.
+void startOperation(RunContext& run, OperationCode operation, const std::string& cutName);
+bool hasCutFile(OperationCode operation);
 
 // The operation of an option key (upper case), or None for any other key.
 OperationCode operationOfKey(int key);

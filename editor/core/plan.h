@@ -29,6 +29,9 @@ struct RunPlan {
   OperationCode operation = OperationCode::None;
   bool reorder = false;
   bool saveMarkers = false;
+  // Everything but putting the outputs in place, over a file system that
+  // writes nothing.
+  bool dryRun = false;
   CategorySelection selection;
   FileNames names;
 

@@ -132,6 +132,7 @@ TEST(DryRunFileSystem, RefusesEveryChangeToTheRealFiles) {
        },
        EEXIST},
       {"remove a real name", [&] { return system.unlink(backup); }, EROFS},
+      {"remove a name that is nowhere", [&] { return system.unlink(dir / "NONE"); }, ENOENT},
       {"change a real file's mode", [&] { return system.changeMode(real, 0777); }, EROFS},
       {"change a real file's owner", [&] { return system.changeOwner(real, 0, 0); }, EROFS},
   };

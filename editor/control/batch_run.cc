@@ -1,0 +1,143 @@
+#include "editor/control/batch_run.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+#include "editor/control/main_loop.h"
+#include "editor/control/option_menu.h"
+#include "editor/control/run_context.h"
+#include "editor/control/working_files.h"
+#include "editor/core/run_failure.h"
+#include "scenery/layout.h"
+
+namespace keldrin {
+namespace {
+
+// The screen of a run that has none: what is drawn goes nowhere, and a
+// key asked for reads as the end of the input, which abandons the run.
+class NoScreen final : public Terminal {
+ public:
+  void clear() override {}
+  void setPosition(int, int) override {}
+  void write(std::string_view) override {}
+  int readKey() override { return kKeyEndOfInput; }
+  int readKeyEcho() override { return kKeyEndOfInput; }
+  std::optional<std::string> readWord(std::size_t) override { return std::nullopt; }
+  void writeErrorLine(std::string_view) override {}
+  void flush() override {}
+};
+
+// The words of the summary, in the order of RecordFate.
+constexpr const char* kFateWords[kRecordFateCount] = {
+    "kept", "moved", "deleted", "copied", "cut", "pasted", "markers dropped",
+};
+
+// How many records of each section met each fate.
+using SectionCounts =
+    std::array<std::array<std::uint32_t, kRecordFateCount>, scenery::kSectionCount>;
+
+// A pass's progress without the screen: only what became of the records,
+// counted into `counts` unless that is null.
+class Tally final : public PassProgress {
+ public:
+  Tally(SectionCounts* counts, bool cutIsMoved) : counts_(counts), cutIsMoved_(cutIsMoved) {}
+  void sectionStarted(const char*) override {}
+  void recordRead(int) override {}
+  void objectTypeRead(int) override {}
+  void recordFate(scenery::SectionKind section, RecordFate fate) override {
+    if (counts_ == nullptr) return;
+    if (cutIsMoved_ && fate == RecordFate::Cut) fate = RecordFate::Moved;
+    ++(*counts_)[static_cast<std::size_t>(section)][static_cast<std::size_t>(fate)];
+  }
+
+ private:
+  SectionCounts* counts_;
+  bool cutIsMoved_;
+};
+
+// The answers given for the questions of the passes, and what became of
+// the records of each section. A Reorder's group counts as moved: its first
+// pass cuts the group, its second pastes it back at the top of each
+// section, untranslated, so only the first pass is told.
+class BatchFrontEnd final : public RunFrontEnd {
+ public:
+  explicit BatchFrontEnd(const BatchAnswers& answers) : answers_(answers) {}
+
+  bool createMap() override { return answers_.createMap; }
+  bool moveCentre() override { return answers_.moveCentre; }
+  std::unique_ptr<PassProgress> sectionProgress() override {
+    bool first = ++passes_ == 1;
+    return std::make_unique<Tally>(first ? &counts_ : nullptr,
+                                   answers_.operation == OperationCode::Reorder);
+  }
+
+  // One line per section: "Roads: 2 kept, 1 moved, ...".
+  std::string summary() const {
+    std::string text;
+    for (const scenery::SectionLayout& section : scenery::kSections) {
+      text += section.name;
+      const auto& counts = counts_[static_cast<std::size_t>(section.kind)];
+      for (std::size_t fate = 0; fate < kRecordFateCount; ++fate) {
+        text += fate == 0 ? ": " : ", ";
+        text += std::to_string(counts[fate]) + " " + kFateWords[fate];
+      }
+      text += '\n';
+    }
+    return text;
+  }
+
+ private:
+  const BatchAnswers& answers_;
+  int passes_ = 0;
+  SectionCounts counts_{};
+};
+
+// The failure as the screen shows it, on one line.
+std::string failureText(const RunFailure& failure) {
+  switch (failure.form()) {
+    case RunFailure::Form::Abandoned:
+      return "Run abandoned";
+    case RunFailure::Form::WithReason:
+      return failure.text() + failure.reason();
+    default:
+      return failure.text();
+  }
+}
+
+void runAll(RunContext& run, const std::string& given, const BatchAnswers& answers,
+            BatchFrontEnd& frontEnd) {
+  RunPlan& plan = run.plan;
+  plan.selection.selectAll();
+  plan.dryRun = answers.dryRun;
+  openWorkingFiles(run, given);
+  startOperation(run, answers.operation, answers.cutName);
+  plan.saveMarkers = answers.saveMarkers;
+  plan.selection = answers.selection;
+  runPasses(run, frontEnd);
+}
+
+}  // namespace
+
+BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given,
+                              const BatchAnswers& answers) {
+  NoScreen screen;
+  BatchOutcome outcome;
+  {
+    // The run's files are removed, when it fails, as the context goes.
+    auto run = std::make_unique<RunContext>(screen, files);
+    BatchFrontEnd frontEnd(answers);
+    try {
+      runAll(*run, given, answers, frontEnd);
+      outcome.summary = frontEnd.summary();
+    } catch (const RunFailure& failure) {
+      outcome = {failure.status(), {}, failureText(failure)};
+    } catch (const std::exception& fault) {
+      outcome = {1, {}, std::string("Internal error, run abandoned: ") + fault.what()};
+    }
+  }
+  return outcome;
+}
+
+}  // namespace keldrin

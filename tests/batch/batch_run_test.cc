@@ -1,0 +1,241 @@
+// KELDRIN run without the screen, as a script runs it: the answers as
+// options, on copies of the demo scenery.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace scenery::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Arguments = std::vector<std::string>;
+
+// Every file of a folder by name, with its bytes.
+using Snapshot = std::map<std::string, std::vector<std::uint8_t>>;
+
+Snapshot snapshot(const ScopedTempDir& dir) {
+  Snapshot files;
+  for (const std::string& name : dir.fileNames()) files[name] = readFile(dir / name);
+  return files;
+}
+
+ChildOutcome keldrin(const ScopedTempDir& dir, const Arguments& arguments,
+                     const std::string& keys = "") {
+  ChildRun run;
+  run.directory = dir.path();
+  run.arguments = arguments;
+  run.keys = keys;
+  return runChild(KELDRIN_PATH, run);
+}
+
+// TOWN.SC1 and FIELD.SC1, copies of the demo, and GROUP.CUT, its marked
+// group copied by a run on the screen.
+void writeDemoFiles(const ScopedTempDir& dir) {
+  ScopedTempDir maker;
+  fs::copy_file(DEMO_SCENERY_PATH, maker / "TOWN.SC1");
+  ASSERT_EQ(keldrin(maker, {"TOWN"}, "CGROUP\nN\r").exitStatus, 0);
+  fs::copy_file(maker / "GROUP.CUT", dir / "GROUP.CUT");
+  fs::copy_file(DEMO_SCENERY_PATH, dir / "TOWN.SC1");
+  fs::copy_file(DEMO_SCENERY_PATH, dir / "FIELD.SC1");
+}
+
+// The same edit given as options and typed as keys at the questions.
+struct Edit {
+  const char* name;
+  Arguments options;  // the scenery operand last
+  const char* keys;
+};
+
+const Edit kEdits[] = {
+    {"move", {"--operation=move", "TOWN"}, "MN\r"},
+    {"move some sections and types",
+     {"--operation=move", "--keep-markers", "--sections=roads,objects", "--types=ab", "TOWN"},
+     "MY2456789CDEFGHIJKLMNOPQRSTUVWX\r"},
+    {"move all, the centre too",
+     {"--operation=move-all", "--keep-markers", "--move-centre", "TOWN"},
+     "AY\rY"},
+    {"move all", {"--operation=move-all", "--sections=1,9", "TOWN"}, "AN1245679\rN"},
+    {"delete with a MAP file, SEE objects kept",
+     {"--operation=delete", "--keep-markers", "--no-see-objects", "--map", "TOWN"},
+     "DY0\rY"},
+    {"delete trees",
+     {"--operation=delete", "--sections=objects", "--types=TU", "TOWN"},
+     "DN12456789ABCDEFGHIJKLMNOPQRSVWX\rN"},
+    {"copy", {"--operation=copy", "--cut-file=GROUP", "--keep-markers", "TOWN"}, "CGROUP\nY\r"},
+    {"copy to a new name", {"--operation=copy", "--cut-file=OTHER", "TOWN"}, "COTHER\nN\r"},
+    {"cut with a MAP file",
+     {"--operation=cut", "--cut-file=GROUP", "--map", "TOWN"},
+     "TGROUP\nN\rY"},
+    {"paste with a MAP file",
+     {"--operation=paste", "--cut-file=GROUP", "--map", "FIELD"},
+     "PGROUP\nN\rY"},
+    {"paste some sections",
+     {"--operation=paste", "--cut-file=GROUP", "--keep-markers", "--sections=objects,4", "FIELD"},
+     "PGROUP\nY2456789\rN"},
+    {"reorder with a MAP file",
+     {"--operation=reorder", "--sections=roads,objects", "--map", "TOWN"},
+     "RN2456789\rY"},
+    {"reorder", {"--operation=reorder", "--keep-markers", "TOWN"}, "RY\rN"},
+};
+
+Arguments scenery(const Edit& edit) {
+  return {edit.options.back()};
+}
+
+Arguments withDryRun(Arguments options) {
+  options.insert(options.begin(), "--dry-run");
+  return options;
+}
+
+TEST(BatchRun, WritesWhatTheSameAnswersOnTheScreenWrite) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.name);
+    ScopedTempDir byOptions;
+    ScopedTempDir byKeys;
+    writeDemoFiles(byOptions);
+    writeDemoFiles(byKeys);
+    ChildOutcome batch = keldrin(byOptions, edit.options);
+    ChildOutcome typed = keldrin(byKeys, scenery(edit), edit.keys);
+    EXPECT_EQ(batch.exitStatus, 0) << batch.errors;
+    EXPECT_EQ(batch.errors, "");
+    EXPECT_EQ(typed.exitStatus, 0) << typed.errors;
+    EXPECT_NE(snapshot(byOptions), Snapshot{});
+    EXPECT_TRUE(snapshot(byOptions) == snapshot(byKeys));
+    EXPECT_EQ(byOptions.fileNames(), byKeys.fileNames());
+  }
+}
+
+// A dry run leaves every file as it was and creates none, and tells what
+// the run then does, word for word.
+TEST(BatchRun, DryRunWritesNothingAndTellsWhatTheRunDoes) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.name);
+    ScopedTempDir dir;
+    writeDemoFiles(dir);
+    const Snapshot before = snapshot(dir);
+    ChildOutcome dryRun = keldrin(dir, withDryRun(edit.options));
+    EXPECT_EQ(dryRun.exitStatus, 0) << dryRun.errors;
+    EXPECT_TRUE(snapshot(dir) == before);
+    ChildOutcome run = keldrin(dir, edit.options);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(dryRun.screen, run.screen);
+    EXPECT_FALSE(snapshot(dir) == before);
+  }
+}
+
+// The counts of one summary line, in its order: kept, moved, deleted,
+// copied, cut, pasted, markers dropped.
+std::vector<int> countsOf(const std::string& line) {
+  std::vector<int> counts;
+  for (std::size_t at = line.find(": ") + 2; at < line.size();) {
+    std::size_t end = 0;
+    counts.push_back(std::stoi(line.substr(at), &end));
+    std::size_t next = line.find(", ", at);
+    at = next == std::string::npos ? line.size() : next + 2;
+  }
+  return counts;
+}
+
+// Every record of the source ends one way, whatever the edit: the counts
+// of a section but the pasted ones add up to the records the demo holds.
+TEST(BatchRun, AccountsForEveryRecordOnce) {
+  constexpr int kDemoRecords[] = {7, 2, 2, 3, 2, 1, 2, 4, 16};
+  constexpr std::size_t kPasted = 5;
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.name);
+    ScopedTempDir dir;
+    writeDemoFiles(dir);
+    ChildOutcome run = keldrin(dir, withDryRun(edit.options));
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    std::istringstream lines(run.screen);
+    std::string line;
+    for (int records : kDemoRecords) {
+      ASSERT_TRUE(std::getline(lines, line));
+      std::vector<int> counts = countsOf(line);
+      ASSERT_EQ(counts.size(), 7u) << line;
+      int total = 0;
+      for (std::size_t fate = 0; fate < counts.size(); ++fate)
+        if (fate != kPasted) total += counts[fate];
+      EXPECT_EQ(total, records) << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+  }
+}
+
+// One line per section.
+TEST(BatchRun, TellsWhatBecameOfTheRecordsOfEachSection) {
+  ScopedTempDir dir;
+  writeDemoFiles(dir);
+  ChildOutcome run = keldrin(dir, {"--operation=move", "TOWN"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.screen,
+            "Navaids: 7 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Polygons: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Rivers: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Roads: 2 kept, 1 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Lines: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Runways: 1 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Mountains: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
+            "Timing Gates: 4 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers "
+            "dropped\n"
+            "Objects: 6 kept, 6 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 4 markers dropped\n");
+}
+
+// A failure is told on standard error in the words of the screen, the
+// files stay as they were, a dry run fails alike.
+TEST(BatchRun, AFailureIsToldAndChangesNothing) {
+  const struct {
+    const char* name;
+    Arguments options;
+    const char* error;
+  } kCases[] = {
+      {"no such scenery",
+       {"--operation=move", "NOWHERE"},
+       "KELDRIN: Unable to open source file NOWHERE.SC1 : No such file or directory\n"},
+      {"no such CUT file",
+       {"--operation=paste", "--cut-file=NONE", "FIELD"},
+       "KELDRIN: Unable to open CUT file NONE.CUT : No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    for (bool dryRun : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dryRun ? ", dry run" : ""));
+      ScopedTempDir dir;
+      writeDemoFiles(dir);
+      const Snapshot before = snapshot(dir);
+      ChildOutcome run = keldrin(dir, dryRun ? withDryRun(c.options) : c.options);
+      EXPECT_EQ(run.exitStatus, 1);
+      EXPECT_EQ(run.errors, c.error);
+      EXPECT_EQ(run.screen, "");
+      EXPECT_TRUE(snapshot(dir) == before);
+    }
+  }
+}
+
+// An edit, then --undo twice: the file before the edit, then the edit.
+TEST(BatchRun, UndoTwiceRestoresTheEditedFile) {
+  ScopedTempDir dir;
+  writeDemoFiles(dir);
+  const std::vector<std::uint8_t> before = readFile(dir / "TOWN.SC1");
+  ASSERT_EQ(keldrin(dir, {"--operation=move-all", "TOWN"}).exitStatus, 0);
+  const std::vector<std::uint8_t> edited = readFile(dir / "TOWN.SC1");
+  ASSERT_NE(edited, before);
+
+  ChildOutcome undo = keldrin(dir, {"--undo", "TOWN"});
+  EXPECT_EQ(undo.exitStatus, 0) << undo.errors;
+  EXPECT_EQ(undo.screen, "TOWN.SC1 and TOWN.BAK exchanged\n");
+  EXPECT_EQ(readFile(dir / "TOWN.SC1"), before);
+  EXPECT_EQ(readFile(dir / "TOWN.BAK"), edited);
+  EXPECT_EQ(keldrin(dir, {"--undo", "TOWN.SC1"}).exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "TOWN.SC1"), edited);
+  EXPECT_EQ(readFile(dir / "TOWN.BAK"), before);
+}
+
+}  // namespace
+}  // namespace scenery::testing
