@@ -44,7 +44,9 @@ class Terminal {
   // One key; a printable key is written at the cursor, a control key never.
   virtual int readKeyEcho() = 0;
   // One blank-delimited word of at most maxLength characters from a typed
-  // line; nullopt at the end of input or on an interrupt.
+  // line; nullopt at the end of input, on an interrupt, or when <ESC>
+  // cancels the line on a terminal (where no control key is ever taken
+  // into the line).
   virtual std::optional<std::string> readWord(std::size_t maxLength) = 0;
 
   // The system's text that ends a failure message, on the error output,
