@@ -25,6 +25,8 @@ bool InputFile::open(const std::string& name) {
   close();
   struct stat status {};
   error_ = openRegularFile(system_, name, fd_, status);
+  bufferOffset_ = 0;
+  positionKnown_ = fd_ >= 0;
   return fd_ >= 0;
 }
 
@@ -38,9 +40,12 @@ void InputFile::attach(int fd) {
 bool InputFile::refill() {
   std::size_t got = 0;
   if (int error = system_.read(fd_, buffer_, got)) error_ = error;
+  // Nothing read leaves the buffer as it was, for a seek back into it.
+  if (got == 0) return false;
+  bufferOffset_ += static_cast<off_t>(bufferEnd_);
   bufferStart_ = 0;
   bufferEnd_ = got;
-  return got > 0;
+  return true;
 }
 
 std::size_t InputFile::read(MutableBytes into) {
@@ -57,15 +62,28 @@ std::size_t InputFile::read(MutableBytes into) {
 }
 
 void InputFile::seek(std::uint32_t offset) {
+  auto target = static_cast<off_t>(offset);
+  if (positionKnown_ && target >= bufferOffset_ &&
+      target <= bufferOffset_ + static_cast<off_t>(bufferEnd_)) {
+    bufferStart_ = static_cast<std::size_t>(target - bufferOffset_);
+    return;
+  }
   bufferStart_ = bufferEnd_ = 0;
+  positionKnown_ = false;
   if (fd_ < 0) return;
-  if (int error = system_.seek(fd_, static_cast<off_t>(offset))) error_ = error;
+  if (int error = system_.seek(fd_, target)) {
+    error_ = error;
+    return;
+  }
+  bufferOffset_ = target;
+  positionKnown_ = true;
 }
 
 void InputFile::close() {
   if (fd_ >= 0) system_.close(fd_);
   fd_ = -1;
   bufferStart_ = bufferEnd_ = 0;
+  positionKnown_ = false;
 }
 
 }  // namespace files

@@ -29,7 +29,9 @@ class InputFile {
   // Reads up to into.size() bytes; fewer means the end of the file or an
   // error (lastError() is 0 at the end of the file).
   std::size_t read(MutableBytes into);
-  // Moves to an absolute offset; the next read starts there.
+  // Moves to an absolute offset; the next read starts there. An offset
+  // inside what the buffer holds is reached without a system call, so that
+  // a file read in sections is read from the disk once.
   void seek(std::uint32_t offset);
   void close();
   int lastError() const { return error_; }
@@ -43,6 +45,10 @@ class InputFile {
   std::array<std::uint8_t, 16384> buffer_{};
   std::size_t bufferStart_ = 0;
   std::size_t bufferEnd_ = 0;
+  // The file offset of buffer_[0], while it is known; the file's own
+  // position is then bufferOffset_ + bufferEnd_.
+  off_t bufferOffset_ = 0;
+  bool positionKnown_ = false;
 };
 
 // Opens `name` for reading when it is a regular file, with its status;

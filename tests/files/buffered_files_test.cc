@@ -106,6 +106,36 @@ TEST(InputFile, ReadsAndSeeks) {
   EXPECT_EQ(got, bytesOf("1234"));
 }
 
+// Seeks inside what the buffer holds cost no call: a file read in
+// sections, forward and back, is read from the file system once; a seek
+// past the buffer goes to the file system.
+TEST(InputFile, SeeksInsideTheBufferReadNothingAgain) {
+  ScopedTempDir dir;
+  std::vector<std::uint8_t> bytes = bytesOf("0123456789");
+  bytes.resize(40000, 'x');
+  bytes.push_back('!');
+  writeFile(dir / "in", bytes);
+  FaultFileSystem system;
+  InputFile in(system);
+  ASSERT_TRUE(in.open(dir / "in"));
+  std::vector<std::uint8_t> got(3);
+  EXPECT_EQ(in.read(got), 3u);
+  in.seek(6);
+  EXPECT_EQ(in.read(got), 3u);
+  EXPECT_EQ(got, bytesOf("678"));
+  in.seek(2);
+  EXPECT_EQ(in.read(got), 3u);
+  EXPECT_EQ(got, bytesOf("234"));
+  EXPECT_EQ(system.count(FileCall::Seek), 0u);
+  EXPECT_EQ(system.count(FileCall::Read), 1u);
+  in.seek(40000);
+  EXPECT_EQ(in.read(got), 1u);
+  EXPECT_EQ(got[0], '!');
+  in.seek(39999);
+  EXPECT_EQ(in.read(got), 2u);
+  EXPECT_EQ(system.count(FileCall::Seek), 2u);
+}
+
 // A FIFO without a writer, a device and a directory are refused at once.
 TEST(InputFile, OpensRegularFilesOnly) {
   ScopedTempDir dir;
