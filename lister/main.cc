@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/options.h"
 #include "lister/check_report.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
@@ -99,7 +100,7 @@ int listNamed(std::string_view typed) {
 }
 
 int usageError(const std::string& error) {
-  std::fprintf(stderr, "SCNLIST: %s\nTry 'SCNLIST --help' for more information.\n", error.c_str());
+  std::fputs(command_line::usageErrorText("SCNLIST", error).c_str(), stderr);
   return lister::kExitUsage;
 }
 

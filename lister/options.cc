@@ -2,70 +2,66 @@
 
 #include <optional>
 
+#include "command_line/options.h"
+
 namespace lister {
 namespace {
 
-struct OutputOption {
-  std::string_view name;
-  Output output;
+enum OptionId { kHelp, kVersion, kCheck, kJson, kSvg };
+
+constexpr command_line::Option kOptions[] = {
+    {kHelp, "help", 'h'}, {kVersion, "version"}, {kCheck, "check"}, {kJson, "json"}, {kSvg, "svg"},
 };
 
-constexpr OutputOption kOutputOptions[] = {
-    {"--check", Output::Check},
-    {"--json", Output::Json},
-    {"--svg", Output::Svg},
-};
-
-std::optional<Output> outputOption(std::string_view argument) {
-  for (const OutputOption& option : kOutputOptions)
-    if (argument == option.name) return option.output;
-  return std::nullopt;
-}
-
-std::string_view outputName(Output output) {
-  for (const OutputOption& option : kOutputOptions)
-    if (option.output == output) return option.name;
-  return "";
-}
-
-// Notes one option; false with the usage error set when it is not one.
-bool takeOption(CommandLine& line, std::string_view argument, std::optional<Output>& chosen) {
-  if (argument == "--help" || argument == "-h") {
-    line.help = true;
-  } else if (argument == "--version") {
-    line.version = true;
-  } else if (std::optional<Output> output = outputOption(argument)) {
-    if (chosen && *chosen != *output) {
-      line.usageError = "options '" + std::string(outputName(*chosen)) + "' and '" +
-                        std::string(argument) + "' cannot be combined";
-      return false;
-    }
-    chosen = output;
-  } else {
-    line.usageError = "unknown option '" + std::string(argument) + "'";
-    return false;
+// The output an option chooses, if it chooses one.
+std::optional<Output> outputOf(int id) {
+  switch (id) {
+    case kCheck:
+      return Output::Check;
+    case kJson:
+      return Output::Json;
+    case kSvg:
+      return Output::Svg;
+    default:
+      return std::nullopt;
   }
-  return true;
+}
+
+std::string outputName(Output output) {
+  switch (output) {
+    case Output::Check:
+      return "--check";
+    case Output::Json:
+      return "--json";
+    case Output::Svg:
+      return "--svg";
+    case Output::Listing:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  command_line::CommandLine given = command_line::parseCommandLine(kOptions, arguments);
   CommandLine line;
+  line.usageError = given.error;
+  line.files = std::move(given.operands);
   std::optional<Output> chosen;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    // A lone "-" names a file, as it does for most tools.
-    bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-    if (option && argument == "--") {
-      optionsEnded = true;
-    } else if (option) {
-      if (!takeOption(line, argument, chosen)) return line;
-    } else {
-      line.files.push_back(argument);
+  for (const command_line::GivenOption& option : given.options) {
+    line.help = line.help || option.id == kHelp;
+    line.version = line.version || option.id == kVersion;
+    std::optional<Output> output = outputOf(option.id);
+    if (!output) continue;
+    if (chosen && *chosen != *output && line.usageError.empty()) {
+      line.usageError = "options '" + outputName(*chosen) + "' and '" + outputName(*output) +
+                        "' cannot be combined";
     }
+    chosen = output;
   }
+  if (!line.usageError.empty()) return line;
   if (chosen) line.output = *chosen;
   // One picture on standard output holds one file.
   if (line.output == Output::Svg && line.files.size() > 1)

@@ -23,12 +23,12 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   // The file operands as given; none means the name is asked for.
-  std::vector<std::string_view> files;
+  std::vector<std::string> files;
   // Not empty for a usage error: "unknown option '-x'".
   std::string usageError;
 };
 
-// Reads argv[1] to argv[argc - 1]; the views point into argv.
+// Reads argv[1] to argv[argc - 1] with the reader both programs share.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 }  // namespace lister
