@@ -43,8 +43,8 @@ if $quick; then exit 0; fi
 
 echo "== the file-safety tests with the portable file calls only"
 cmake -S . -B build-fallbacks -DSCENERY_WERROR=ON -DSCENERY_POSIX_FALLBACKS=ON
-cmake --build build-fallbacks -j "$jobs" --target files_tests
-ctest --test-dir build-fallbacks --output-on-failure -j "$jobs" -R '^files\.'
+cmake --build build-fallbacks -j "$jobs" --target files_tests batch_tests
+ctest --test-dir build-fallbacks --output-on-failure -j "$jobs" -R '^(files\.|batch\.Undo)'
 echo "== the test suite under the sanitizers"
 tools/sanitize.sh
 echo "== bounded fuzz runs"
