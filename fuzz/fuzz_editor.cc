@@ -9,8 +9,9 @@
 //   the backup; no working file is left; a MAP file exactly when asked for;
 //   and each section of the new file holds what the operation makes of the
 //   source's section (sectionsFollowTheOperation);
-// - after any other end: the scenery file, a Paste's CUT file and an old
-//   backup are byte-identical, and nothing is left but the files a failed
+// - after any other end: the scenery file, a Paste's CUT file, an old
+//   backup and an older CUT file of a Copy's or Cut's name are
+//   byte-identical, and nothing is left but the files a failed
 //   run keeps (a failed Reorder's second pass leaves its intermediate file
 //   and the temporary cut file, and with them its MAP file).
 //
@@ -221,7 +222,7 @@ void checkFinished(const fuzzing::EditorCase& c, const Names& left) {
     check(left.count(name) == 1, "file missing after a finished run", name);
 }
 
-void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, Names left) {
+void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, bool hadCut, Names left) {
   check(get(fuzzing::kSceneryFile) == c.scenery, "scenery file changed by a failed run",
         fuzzing::kSceneryFile);
   left.erase(fuzzing::kSceneryFile);
@@ -232,6 +233,11 @@ void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, Names left) {
   } else if (hadBackup) {
     check(get("TOWN.BAK") == c.extra, "old backup changed by a failed run", "TOWN.BAK");
     left.erase("TOWN.BAK");
+  }
+  if (hadCut) {
+    check(get(fuzzing::kCutFile) == c.extra, "older CUT file changed by a failed run",
+          fuzzing::kCutFile);
+    left.erase(fuzzing::kCutFile);
   }
   if (c.operation == 'R' && left.count("TOWN.###") == 1 && left.count("KELDRIN.$$$") == 1) {
     // The second pass failed: what the first pass made stays.
@@ -254,11 +260,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   clearDirectory();
   put(fuzzing::kSceneryFile, c.scenery);
   bool hadBackup = false;
+  bool hadCut = false;
   if (c.operation == 'P') {
     put(fuzzing::kCutFile, c.extra);
   } else if (!c.extra.empty()) {
     put("TOWN.BAK", c.extra);
     hadBackup = true;
+    // A Copy or Cut finds an older CUT file of the name it is given.
+    if (c.operation == 'C' || c.operation == 'T') {
+      put(fuzzing::kCutFile, c.extra);
+      hadCut = true;
+    }
   }
   keldrin::MemoryTerminal terminal(fuzzing::keyScript(c));
   int status = keldrin::runEditor(terminal, files::systemFileSystem(), {fuzzing::kSceneryArgument});
@@ -269,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 0)
     checkFinished(c, left);
   else
-    checkAbandoned(c, hadBackup, left);
+    checkAbandoned(c, hadBackup, hadCut, left);
   clearDirectory();
   return 0;
 }
