@@ -102,6 +102,13 @@ bool isPrintable(unsigned char byte) {
   return isPrintableKey(byte);
 }
 
+// The digits of a row or a column, which the cursor keeps within 1 to 80.
+char* putPlaceNumber(char* at, int number) {
+  if (number >= 10) *at++ = static_cast<char>('0' + number / 10 % 10);
+  *at++ = static_cast<char>('0' + number % 10);
+  return at;
+}
+
 }  // namespace
 
 RawModeGuard::RawModeGuard(int fd) : fd_(fd) {
@@ -235,16 +242,35 @@ void RealTerminal::setPosition(int row, int column) {
   appendCursorPosition();
 }
 
+// CUP, "\x1b[%d;%dH" with the cursor's row and column.
 void RealTerminal::appendCursorPosition() {
-  char sequence[24];
-  int length =
-      std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", cursor_.row(), cursor_.column());
-  append(std::string_view(sequence, static_cast<std::size_t>(length)));
+  char sequence[8] = {'\x1b', '['};
+  char* at = putPlaceNumber(sequence + 2, cursor_.row());
+  *at++ = ';';
+  at = putPlaceNumber(at, cursor_.column());
+  *at++ = 'H';
+  append(std::string_view(sequence, static_cast<std::size_t>(at - sequence)));
   repositionPending_ = false;
 }
 
 void RealTerminal::write(std::string_view text) {
-  for (char c : text) put(c, true);
+  while (!text.empty()) {
+    // The characters that land before the row's last column, none of them
+    // a line break, go to the cells and the buffer in one piece; put()
+    // takes the others one at a time.
+    std::size_t room = static_cast<std::size_t>(kScreenColumns - cursor_.column());
+    std::size_t run = std::min(text.find('\n'), std::min(room, text.size()));
+    if (run == 0) {
+      put(text.front(), true);
+      text.remove_prefix(1);
+      continue;
+    }
+    if (repositionPending_) appendCursorPosition();
+    std::copy_n(text.begin(), run, cells_[cursor_.row() - 1].begin() + (cursor_.column() - 1));
+    append(text.substr(0, run));
+    cursor_.moveTo(cursor_.row(), cursor_.column() + static_cast<int>(run));
+    text.remove_prefix(run);
+  }
 }
 
 // One character into the cells at the cursor and, when `send`, to the
@@ -270,9 +296,12 @@ void RealTerminal::followCursor(CursorMove move, bool send) {
 }
 
 void RealTerminal::append(std::string_view bytes) {
-  for (char c : bytes) {
+  while (!bytes.empty()) {
     if (used_ == sizeof buffer_) sendBuffer();
-    buffer_[used_++] = c;
+    std::size_t part = std::min(bytes.size(), sizeof buffer_ - used_);
+    std::copy_n(bytes.begin(), part, buffer_ + used_);
+    used_ += part;
+    bytes.remove_prefix(part);
   }
 }
 
