@@ -3,11 +3,16 @@
 // abandoned, the terminal gets back the mode it had and its normal screen,
 // the scenery file is untouched and no working file is left, and the
 // program dies by the signal, so that the caller sees 128 + n.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -142,6 +147,65 @@ TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
     session.signal(signal.number);
     session.resumeOutput();
     expectAbandoned(session, dir, scenery, signal.number);
+  }
+}
+
+// With the screen a pipe that nobody reads and that is full already, the
+// editor waits in its first screen write. An interrupting signal ends that
+// wait at once: the run is abandoned and the program dies by the signal.
+TEST(Interruption, SignalEndsAScreenWriteToAFullPipe) {
+  const ByteVector scenery = town();
+  for (const auto& signal : kSignals) {
+    SCOPED_TRACE(signal.name);
+    ScopedTempDir dir;
+    writeFile(dir / "TOWN.SC1", scenery);
+    int keys[2];
+    int screen[2];
+    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(screen, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string filler(4096, '.');
+    while (write(screen[1], filler.data(), filler.size()) > 0) {
+    }
+    ASSERT_EQ(fcntl(screen[1], F_SETFL, 0), 0);
+    std::string program = KELDRIN_PATH;
+    std::string directory = dir.path().string();
+    char town[] = "TOWN";
+    char* argv[] = {program.data(), town, nullptr};
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (dup2(keys[0], 0) < 0 || dup2(screen[1], 1) < 0 || dup2(screen[1], 2) < 0 ||
+          chdir(directory.c_str()) != 0)
+        _exit(126);
+      execv(argv[0], argv);
+      _exit(127);
+    }
+    close(keys[0]);
+    close(screen[1]);
+    int sleeping = 0;
+    for (int check = 0; check < 500 && sleeping < 5; ++check) {
+      sleeping = processState(child) == 'S' ? sleeping + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sleeping, 5) << "the editor never waited";
+    kill(child, signal.number);
+    int status = 0;
+    pid_t ended = 0;
+    for (int check = 0; check < 500 && ended == 0; ++check) {
+      ended = waitpid(child, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      ADD_FAILURE() << "the editor still waits in its screen write";
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal.number);
+    }
+    close(keys[1]);
+    close(screen[0]);
+    EXPECT_EQ(readFile(dir / "TOWN.SC1"), scenery);
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"TOWN.SC1"});
   }
 }
 

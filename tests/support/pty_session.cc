@@ -303,10 +303,7 @@ void PtySession::readAvailable() {
 }
 
 char PtySession::programState() const {
-  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+  return processState(program_);
 }
 
 long PtySession::programSystemCall() const {
@@ -364,6 +361,13 @@ std::string PtySession::describe() const {
   }
   if (!screen_.unexpected().empty()) shown << "not understood:\n" << screen_.unexpected();
   return shown.str();
+}
+
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
 }
 
 ::testing::AssertionResult sameMode(const termios& expected, const termios& actual) {

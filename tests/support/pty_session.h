@@ -130,6 +130,9 @@ class PtySession {
   std::size_t seen_ = 0;
 };
 
+// The state letter of a process in /proc: R running, S sleeping, T stopped.
+char processState(pid_t pid);
+
 // Whether two modes agree in every flag and control character.
 ::testing::AssertionResult sameMode(const termios& expected, const termios& actual);
 
