@@ -2,8 +2,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,13 @@ int withoutScreen(const std::string& scenery, const keldrin::BatchAnswers& answe
     std::fprintf(stderr, "%s: %s\n", kProgram, outcome.failure.c_str());
     return outcome.status;
   }
-  return printed(outcome.summary);
+  errno = 0;
+  if (printed(outcome.summary) == 0) return 0;
+  // The edit stands; only its account is lost, which the caller must learn.
+  std::fprintf(stderr, "%s: cannot write the summary: %s%s\n", kProgram,
+               std::strerror(errno != 0 ? errno : EIO),
+               answers.dryRun ? "" : " (the edit is made)");
+  return 1;
 }
 
 // Ends the program by the signal that interrupted the run, with the

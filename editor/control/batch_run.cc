@@ -31,7 +31,7 @@ class NoScreen final : public Terminal {
 
 // The words of the summary, in the order of RecordFate.
 constexpr const char* kFateWords[kRecordFateCount] = {
-    "kept", "moved", "deleted", "copied", "cut", "pasted", "markers dropped",
+    "kept", "moved", "deleted", "copied", "cut", "pasted", "dropped",
 };
 
 // How many records of each section met each fate.

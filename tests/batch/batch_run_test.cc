@@ -131,7 +131,7 @@ TEST(BatchRun, DryRunWritesNothingAndTellsWhatTheRunDoes) {
 }
 
 // The counts of one summary line, in its order: kept, moved, deleted,
-// copied, cut, pasted, markers dropped.
+// copied, cut, pasted, dropped.
 std::vector<int> countsOf(const std::string& line) {
   std::vector<int> counts;
   for (std::size_t at = line.find(": ") + 2; at < line.size();) {
@@ -176,16 +176,15 @@ TEST(BatchRun, TellsWhatBecameOfTheRecordsOfEachSection) {
   ChildOutcome run = keldrin(dir, {"--operation=move", "TOWN"});
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.screen,
-            "Navaids: 7 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Polygons: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Rivers: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Roads: 2 kept, 1 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Lines: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Runways: 1 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Mountains: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers dropped\n"
-            "Timing Gates: 4 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 markers "
-            "dropped\n"
-            "Objects: 6 kept, 6 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 4 markers dropped\n");
+            "Navaids: 7 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Polygons: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Rivers: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Roads: 2 kept, 1 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Lines: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Runways: 1 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Mountains: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Timing Gates: 4 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
+            "Objects: 6 kept, 6 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 4 dropped\n");
 }
 
 // A failure is told on standard error in the words of the screen, the
@@ -215,6 +214,26 @@ TEST(BatchRun, AFailureIsToldAndChangesNothing) {
       EXPECT_EQ(run.screen, "");
       EXPECT_TRUE(snapshot(dir) == before);
     }
+  }
+}
+
+// Standard output closed: the caller learns that the summary is lost, and
+// whether the edit was made.
+TEST(BatchRun, ASummaryNobodyReadsFailsTheRun) {
+  for (bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "edit");
+    ScopedTempDir dir;
+    writeDemoFiles(dir);
+    ChildRun run;
+    run.directory = dir.path();
+    run.arguments = {"--operation=move", "TOWN"};
+    if (dryRun) run.arguments = withDryRun(run.arguments);
+    run.screenClosed = true;
+    ChildOutcome outcome = runChild(KELDRIN_PATH, run);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, std::string("KELDRIN: cannot write the summary: Broken pipe") +
+                                  (dryRun ? "" : " (the edit is made)") + "\n");
+    EXPECT_EQ(fs::exists(dir / "TOWN.BAK"), !dryRun);
   }
 }
 

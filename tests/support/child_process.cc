@@ -98,11 +98,12 @@ ChildOutcome runChild(const std::string& program, const ChildRun& run) {
   std::string directory = run.directory.string();
 
   Pipe in, out, err;
+  // Closed before the child starts, so that its very first write fails.
+  if (run.screenClosed) closeFd(out.read);
   pid_t pid = spawnChild(program, argv.data(), directory, run, in, out, err);
   closeFd(in.read);
   closeFd(out.write);
   closeFd(err.write);
-  if (run.screenClosed) closeFd(out.read);
   // The child may end before it reads every key.
   ::signal(SIGPIPE, SIG_IGN);
   ::fcntl(in.write, F_SETFL, O_NONBLOCK);
