@@ -87,8 +87,23 @@ Point working(Location location) {
   return {rawToWorking(location.u), rawToWorking(location.v)};
 }
 
-Point moved(Point p, Point from, Point to) {
-  return {p.u + (to.u - from.u), p.v + (to.v - from.v)};
+// Working coordinates lie in (0, 65536).
+constexpr double kWorkingRange = 65536;
+
+bool inWorkingRange(Point p) {
+  return p.u > 0 && p.u < kWorkingRange && p.v > 0 && p.v < kWorkingRange;
+}
+
+// The group's corners after a Move; none when they leave the working
+// range, where the Move wraps them round to the other side.
+std::optional<std::array<Point, 2>> movedGroup(const SceneryMap& map) {
+  if (!map.group || !map.move) return std::nullopt;
+  Point from = working(map.move->from), to = working(map.move->to);
+  double du = to.u - from.u, dv = to.v - from.v;
+  const MapRectangle& g = *map.group;
+  std::array<Point, 2> corners = {{{g.uMin + du, g.vMin + dv}, {g.uMax + du, g.vMax + dv}}};
+  if (!inWorkingRange(corners[0]) || !inWorkingRange(corners[1])) return std::nullopt;
+  return corners;
 }
 
 // The box of everything a panel shows, in working coordinates.
@@ -132,10 +147,17 @@ struct Frame {
   }
 };
 
+// The low edge of a square `size` wide around `middle`, moved as far as it
+// must to show no more outside the working range than it has to.
+double lowEdge(double middle, double size) {
+  double room = kWorkingRange - size;
+  return std::clamp(middle - size / 2, std::min(0.0, room), std::max(0.0, room));
+}
+
 Frame frameFor(const Extent& extent, double left, double top, double pixels) {
   double size = extent.span() * (1 + 2 * kMarginShare);
   Point middle = extent.middle();
-  return {left, top, pixels, middle.u - size / 2, middle.v - size / 2, size, pixels / size};
+  return {left, top, pixels, lowEdge(middle.u, size), lowEdge(middle.v, size), size, pixels / size};
 }
 
 void addGroup(Extent& extent, const SceneryMap& map) {
@@ -144,11 +166,12 @@ void addGroup(Extent& extent, const SceneryMap& map) {
   extent.add({g.uMin, g.vMin});
   extent.add({g.uMax, g.vMax});
   if (!map.move) return;
-  Point from = working(map.move->from), to = working(map.move->to);
-  extent.add(from);
-  extent.add(to);
-  extent.add(moved({g.uMin, g.vMin}, from, to));
-  extent.add(moved({g.uMax, g.vMax}, from, to));
+  extent.add(working(map.move->from));
+  extent.add(working(map.move->to));
+  if (std::optional<std::array<Point, 2>> corners = movedGroup(map)) {
+    extent.add((*corners)[0]);
+    extent.add((*corners)[1]);
+  }
 }
 
 // Everything: the records, the centre, the group and where a Move puts it.
@@ -387,6 +410,12 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
 }
 
 // --- Axes, grid and scale bar ----------------------------------------------------
+// A tick's value, with the rounding error of adding up steps near zero
+// dropped, so that no tick reads "-0".
+double tickValue(double value, double step) {
+  return std::fabs(value) < step * 1e-6 ? 0.0 : value;
+}
+
 void writeAxes(Svg& svg, const Frame& frame, double fontSize) {
   double step = roundStep(frame.size / 7);
   int decimals = decimalsFor(step);
@@ -409,10 +438,10 @@ void writeAxes(Svg& svg, const Frame& frame, double fontSize) {
   svg.put("<g font-size=\"%.0f\" fill=\"#444\">\n", fontSize);
   for (double u = firstU; u - frame.uLow <= last; u += step)
     svg.put("<text x=\"%.1f\" y=\"%.0f\" text-anchor=\"middle\">%.*f</text>\n", frame.x(u),
-            frame.bottom() + fontSize + 4, decimals, u);
+            frame.bottom() + fontSize + 4, decimals, tickValue(u, step));
   for (double v = firstV; v - frame.vLow <= last; v += step)
     svg.put("<text x=\"%.0f\" y=\"%.1f\" text-anchor=\"end\">%.*f</text>\n", frame.left - 5,
-            frame.y(v) + fontSize / 3, decimals, v);
+            frame.y(v) + fontSize / 3, decimals, tickValue(v, step));
   svg.raw("</g>\n");
 }
 
@@ -613,16 +642,13 @@ void writeArrow(Svg& svg, double x1, double y1, double x2, double y2, double gap
 void writeMove(Svg& svg, const SceneryMap& map, const Panel& panel) {
   if (!map.move) return;
   Point from = working(map.move->from), to = working(map.move->to);
-  if (map.group) {
-    const MapRectangle& g = *map.group;
+  if (std::optional<std::array<Point, 2>> corners = movedGroup(map)) {
     svg.put(
         "<g stroke=\"%s\" stroke-opacity=\"0.6\"><title>Where a Move puts the "
         "group</title>\n",
         kGroupColour);
-    writeRectangle(
-        svg,
-        pixelBox(panel.frame, moved({g.uMin, g.vMin}, from, to), moved({g.uMax, g.vMax}, from, to)),
-        "moved-group", 1.2, "fill=\"none\"");
+    writeRectangle(svg, pixelBox(panel.frame, (*corners)[0], (*corners)[1]), "moved-group", 1.2,
+                   "fill=\"none\"");
     svg.raw("</g>\n");
   }
   svg.put(
