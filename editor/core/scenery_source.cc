@@ -1,0 +1,89 @@
+#include "editor/core/scenery_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "editor/core/run_failure.h"
+#include "files/errors.h"
+#include "files/file_identity.h"
+#include "files/locked_source.h"
+#include "scenery/file_names.h"
+#include "scenery/layout.h"
+#include "scenery/structure_check.h"
+
+namespace keldrin {
+namespace {
+
+// The problems that make a file impossible to edit: the 16-bit offsets of
+// the new file could not hold it, or its header leads outside it, so the
+// new file would lose records. Other oddities are edited as they are.
+bool refusesEditing(scenery::ProblemKind kind) {
+  return kind == scenery::ProblemKind::FileTooLarge ||
+         kind == scenery::ProblemKind::DescriptionOutsideFile ||
+         kind == scenery::ProblemKind::SectionOffsetOutsideFile;
+}
+
+RunFailure unusableShape(const std::string& name, const std::string& problem) {
+  return RunFailure::message("Unable to edit " + name + " : " + problem);
+}
+
+}  // namespace
+
+ScenerySource::~ScenerySource() {
+  if (fd_ >= 0) system_.close(fd_);
+}
+
+void ScenerySource::open(const std::string& name) {
+  name_ = name;
+  if (int error = files::resolveLinks(system_, name, target_))
+    throw openFailure("source", name, error);
+  int error = files::openLocked(system_, target_, fd_, status_);
+  if (error == EWOULDBLOCK) throw RunFailure::message(name + " is being edited by another run");
+  if (error != 0) throw openFailure("source", name, error);
+  checkShape();
+}
+
+std::string ScenerySource::backupName() const {
+  return scenery::baseName(target_) + ".BAK";
+}
+
+int ScenerySource::reader() const {
+  int fd = -1;
+  if (int error = system_.duplicate(fd_, fd)) throw openFailure("source", name_, error);
+  return fd;
+}
+
+void ScenerySource::checkShape() const {
+  if (status_.st_size > static_cast<off_t>(scenery::kMaxFileSize)) {
+    scenery::Problem tooLarge{};
+    tooLarge.kind = scenery::ProblemKind::FileTooLarge;
+    tooLarge.value = static_cast<std::uint32_t>(std::min<off_t>(status_.st_size, UINT32_MAX));
+    throw unusableShape(name_, scenery::problemText(tooLarge));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status_.st_size));
+  std::size_t filled = 0;
+  int error = system_.seek(fd_, 0);
+  while (error == 0 && filled < bytes.size()) {
+    std::size_t done = 0;
+    error = system_.read(fd_, files::MutableBytes(bytes).subspan(filled), done);
+    if (done == 0) break;
+    filled += done;
+  }
+  if (error != 0) throw openFailure("source", name_, error);
+  bytes.resize(filled);
+  for (const scenery::Problem& problem : scenery::checkStructure(bytes))
+    if (refusesEditing(problem.kind)) throw unusableShape(name_, scenery::problemText(problem));
+}
+
+void ScenerySource::checkUnchanged() const {
+  int error = files::checkUnchanged(system_, target_, files::FileIdentity::of(status_));
+  if (error == 0) return;
+  if (error == files::kChangedSinceRead)
+    throw RunFailure::message("Unable to replace " + name_ +
+                              " : it has changed since it was read; nothing written");
+  throw RunFailure::withReason("Unable to replace " + name_ + " : ", error);
+}
+
+}  // namespace keldrin
