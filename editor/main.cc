@@ -18,6 +18,7 @@
 #include "editor/screens/real_terminal.h"
 #include "files/dry_run_file_system.h"
 #include "files/posix_file_system.h"
+#include "files/standard_descriptors.h"
 #include "version.h"
 
 namespace {
@@ -89,6 +90,9 @@ int withoutScreen(const std::string& scenery, const keldrin::BatchAnswers& answe
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard input must not become the
+  // scenery file, nor a closed standard output a file the screen writes.
+  if (!files::makeStandardDescriptorsValid()) return 1;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
   switch (command.action) {

@@ -122,6 +122,8 @@ int PendingFile::handOver(InputFile& reader) {
   if (!output_.isOpen()) return EBADF;
   if (!output_.seekStart()) return output_.lastError();
   reader.attach(output_.release());
+  // Should the name stay, abandon() tries again.
+  if (!temporary_.empty() && system_.unlink(temporary_) == 0) temporary_.clear();
   return 0;
 }
 
@@ -167,7 +169,10 @@ int keepBackup(FileSystem& system, const std::string& name, const std::string& b
   int error = linkBeside(system, name, second);
   if (noHardLinks(error)) error = copyBeside(system, name, second);
   if (error != 0) return error;
-  if ((error = system.rename(second, backup)) != 0) system.unlink(second);
+  error = system.rename(second, backup);
+  // A backup that already was a name of the file makes the rename do
+  // nothing: the second name is still there then, and goes.
+  system.unlink(second);
   return error;
 }
 

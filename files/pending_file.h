@@ -39,8 +39,8 @@ class PendingFile {
   // Everything written out and forced to stable storage, the mode (and
   // owner) set, the file closed: ready to be renamed.
   int complete();
-  // Flushes an unnamed file and hands it to `reader`, which reads it from
-  // the start and closes it.
+  // Flushes the file and hands it to `reader`, which reads it from the
+  // start and closes it; a temporary name it had is removed at once.
   int handOver(InputFile& reader);
   // Renames the completed temporary over the target. When `undoable`, a
   // file of the target's name is kept under a second temporary name until

@@ -239,14 +239,6 @@ void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, bool hadCut, N
           fuzzing::kCutFile);
     left.erase(fuzzing::kCutFile);
   }
-  if (c.operation == 'R' && left.count("TOWN.###") == 1 && left.count("KELDRIN.$$$") == 1) {
-    // The second pass failed: what the first pass made stays.
-    checkWritten("TOWN.###");
-    checkWritten("KELDRIN.$$$");
-    left.erase("TOWN.###");
-    left.erase("KELDRIN.$$$");
-    left.erase("TOWN.MAP");
-  }
   if (!left.empty()) violated("working file left after a failed run", *left.begin());
 }
 

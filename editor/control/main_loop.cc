@@ -18,10 +18,11 @@ namespace keldrin {
 namespace {
 
 std::string sceneryFileName(RunContext& run, const std::vector<std::string>& arguments) {
-  if (!arguments.empty()) return arguments.front().substr(0, kSceneryNameLength);
+  if (!arguments.empty()) return arguments.front();
   showMessage(run.screen, "Enter Scenery file name (.SC1 is assumed):");
-  std::optional<std::string> typed = run.screen.readWord(kSceneryNameLength);
+  std::optional<std::string> typed = run.screen.readWord(std::string::npos);
   if (!typed) throw RunFailure::message("No scenery file name given");
+  refuseControlCharacters(*typed);
   return *typed;
 }
 
@@ -67,8 +68,11 @@ void offerMapReport(RunContext& run, RunFrontEnd& frontEnd) {
   RunPlan& plan = run.plan;
   if (plan.operation == OperationCode::Paste && plan.reorder) return;
   if (!frontEnd.createMap()) return;
-  plan.names.map = plan.names.base + ".MAP";
-  refuseSameFile(run.files, plan.names.map, plan.names.source);
+  refuseSameFile(run.files, plan.names.map, plan.names.scenery);
+  // The commit replaces the MAP file's name: under Paste, the CUT file read
+  // would be lost with it; under Copy and Cut, the CUT file written.
+  if (!plan.reorder && plan.operation != OperationCode::Delete)
+    refuseSameFile(run.files, plan.names.map, plan.names.cut);
   run.pass->outputs.createMap(plan.names.map);
   writeMapTitle(run.pass->outputs, plan.names.scenery);
 }
@@ -87,12 +91,8 @@ void runPass(RunContext& run, RunFrontEnd& frontEnd) {
   findGroup(plan, pass);
   OperationCode operation = plan.operation;
   if (operation == OperationCode::Delete || operation == OperationCode::Cut ||
-      operation == OperationCode::Paste) {
-    // The MAP file must not be another output of the pass.
-    refuseSameFile(run.files, plan.names.map, plan.names.destination);
-    if (plan.isCopyOrCut()) refuseSameFile(run.files, plan.names.map, plan.names.cut);
+      operation == OperationCode::Paste)
     offerMapReport(run, frontEnd);
-  }
   writeHeads(plan, pass);
   {
     // The progress draws its last counts as it ends, before what follows.
@@ -101,11 +101,12 @@ void runPass(RunContext& run, RunFrontEnd& frontEnd) {
   }
   if (operation == OperationCode::MoveAll) moveCentreOnRequest(run, frontEnd);
   pass.outputs.finish(pass.workingHeader, pass.cutHeader);
-  pass.inputs.closeSource();
-  // A dry run ends here: its outputs go as the pass goes.
+  // A Reorder's first pass hands its files to the second; the end of the
+  // last pass commits the run, but for a dry run, whose outputs go as the
+  // run goes.
   bool lastPass = !(plan.reorder && operation == OperationCode::Cut);
-  if (plan.dryRun && lastPass) return;
-  pass.outputs.commit(placementOf(plan));
+  if (!lastPass || plan.dryRun) return;
+  commitRun(run);
 }
 
 void runAll(RunContext& run, const std::vector<std::string>& arguments) {

@@ -43,7 +43,4 @@ class RunFrontEnd {
 // pass of a dry run). A failure is thrown.
 void runPasses(RunContext& run, RunFrontEnd& frontEnd);
 
-// The longest scenery file name taken from the argument or the prompt.
-inline constexpr std::size_t kSceneryNameLength = 12;
-
 }  // namespace keldrin

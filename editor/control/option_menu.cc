@@ -5,6 +5,8 @@
 #include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
+#include "files/paths.h"
+#include "scenery/file_names.h"
 
 namespace keldrin {
 namespace {
@@ -18,28 +20,29 @@ constexpr struct {
     {'A', OperationCode::MoveAll},
 };
 
-// Up to 8 typed characters, then ".CUT" whatever was typed.
-constexpr std::size_t kCutNameLength = 8;
-
 void openCutFileForWriting(RunContext& run) {
   const FileNames& names = run.plan.names;
-  refuseSameFile(run.files, names.cut, names.source);
-  refuseSameFile(run.files, names.cut, names.destination);
-  // The renames delete the old backup and put the scenery file in its place.
+  refuseSameFile(run.files, names.cut, names.scenery);
+  // The backup step replaces the old backup by the scenery file.
   refuseSameFile(run.files, names.cut, names.backup);
   run.pass->outputs.createCut(names.cut);
 }
 
 void takeCutFile(RunContext& run, const std::string& typed) {
-  run.plan.names.cut = typed + ".CUT";
-  showCutFileName(run.screen, run.plan.names.cut);
+  refuseControlCharacters(typed);
+  FileNames& names = run.plan.names;
+  names.cut = scenery::cutFileName(typed);
+  showCutFileName(run.screen, names.cut);
   if (run.plan.operation != OperationCode::Paste) return openCutFileForWriting(run);
-  run.pass->inputs.openCut(run.plan.names.cut);
+  run.pass->inputs.openCut(names.cut);
+  // The commit replaces the backup: a CUT file that is the backup would be
+  // lost by the Paste that reads it.
+  refuseSameFile(run.files, names.cut, names.backup);
 }
 
 std::string askCutFileName(Terminal& screen) {
   showMessage(screen, "Name of .CUT file: ");
-  std::optional<std::string> typed = screen.readWord(kCutNameLength);
+  std::optional<std::string> typed = screen.readWord(std::string::npos);
   if (!typed) throw RunFailure::abandoned();
   return *typed;
 }
@@ -49,11 +52,7 @@ void startReorder(RunContext& run) {
   plan.reorder = true;
   plan.operation = OperationCode::Cut;
   plan.names.cut = kTemporaryCutFile;
-  // The first pass ends by renaming its output to the intermediate name,
-  // and the second pass reads the temporary cut file beside it.
-  refuseSameFile(run.files, plan.names.intermediate, plan.names.source);
-  refuseSameFile(run.files, plan.names.cut, plan.names.intermediate);
-  openCutFileForWriting(run);
+  run.pass->outputs.createTemporaryCut(files::directoryOf(run.source.target()), plan.names.cut);
 }
 
 }  // namespace
@@ -62,6 +61,11 @@ OperationCode operationOfKey(int key) {
   for (const auto& option : kOptionKeys)
     if (option.key == key) return option.operation;
   return OperationCode::None;
+}
+
+void refuseControlCharacters(const std::string& typed) {
+  if (scenery::holdsControlCharacter(typed))
+    throw RunFailure::message("Unable to use a name holding a control character");
 }
 
 int readAnswerKey(Terminal& screen, bool echo) {

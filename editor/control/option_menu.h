@@ -28,4 +28,7 @@ OperationCode operationOfKey(int key);
 // question alike.
 int readAnswerKey(Terminal& screen, bool echo);
 
+// Ends the run when a typed file name holds a control character.
+void refuseControlCharacters(const std::string& typed);
+
 }  // namespace keldrin

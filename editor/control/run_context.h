@@ -6,6 +6,7 @@
 
 #include "editor/core/pass.h"
 #include "editor/core/plan.h"
+#include "editor/core/scenery_source.h"
 #include "editor/screens/terminal.h"
 #include "files/file_system.h"
 
@@ -20,9 +21,13 @@ struct RunContext {
   // Every file of the run is opened, renamed and removed through it.
   files::FileSystem& files;
   RunPlan plan;
+  // The scenery file, open and locked from the start of the run to its end.
+  ScenerySource source{files};
   // Large (the record buffer and the file buffers), so on the heap; a
-  // Reorder's second pass gets a fresh one.
+  // Reorder's second pass gets a fresh one, and the first pass is kept
+  // until the end for its MAP file, which the end of the run commits.
   std::unique_ptr<Pass> pass = std::make_unique<Pass>(files);
+  std::unique_ptr<Pass> firstPass;
 };
 
 }  // namespace keldrin

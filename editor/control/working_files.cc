@@ -45,32 +45,28 @@ void refuseSameFile(files::FileSystem& system, const std::string& workingFile,
 void openWorkingFiles(RunContext& run, const std::string& given) {
   FileNames& names = run.plan.names;
   names = deriveFileNames(given);
-  run.pass->inputs.openSource(names.source, "source");
-  showSourceFileName(run.screen, names.source);
-  // The destination is created empty and the old file becomes the backup:
-  // neither may be the scenery file itself.
-  refuseSameFile(run.files, names.destination, names.source);
-  refuseSameFile(run.files, names.backup, names.source);
-  run.pass->outputs.createDestination(names.destination);
+  run.source.open(names.scenery);
+  names.backup = run.source.backupName();
+  // The old file becomes the backup: that may not be the scenery itself.
+  refuseSameFile(run.files, names.backup, names.scenery);
+  run.pass->inputs.attachSource(run.source.reader(), names.scenery);
+  showSourceFileName(run.screen, names.scenery);
+  run.pass->outputs.createDestination(run.source.target(), names.scenery, run.source.status());
 }
 
 void reopenForPaste(RunContext& run) {
-  FileNames& names = run.plan.names;
+  const FileNames& names = run.plan.names;
+  run.firstPass = std::move(run.pass);
   run.pass = std::make_unique<Pass>(run.files);
-  names.source = names.intermediate;
-  run.pass->inputs.openSource(names.source, "intermediate");
-  run.pass->outputs.createDestination(names.destination);
-  names.cut = kTemporaryCutFile;
-  run.pass->inputs.openCut(names.cut);
+  run.firstPass->outputs.passOn(run.pass->inputs, names.scenery);
+  run.pass->outputs.createDestination(run.source.target(), names.scenery, run.source.status());
 }
 
-Placement placementOf(const RunPlan& plan) {
-  const FileNames& names = plan.names;
-  if (!plan.reorder) return {names.scenery, names.backup, {}};
-  // A stale intermediate file of an abandoned Reorder must not be read in
-  // place of this one.
-  if (plan.operation == OperationCode::Cut) return {names.intermediate, {}, {names.intermediate}};
-  return {names.base + ".SC1", names.backup, {names.source, kTemporaryCutFile}};
+void commitRun(RunContext& run) {
+  PassOutputs& outputs = run.pass->outputs;
+  outputs.complete();
+  run.source.checkUnchanged();
+  outputs.commit(run.plan.names.backup, run.firstPass ? &run.firstPass->outputs : nullptr);
 }
 
 }  // namespace keldrin

@@ -1,25 +1,27 @@
-// The files of a run: the scenery file is only read; each pass writes a new
-// file beside it, and only a pass that ended without failure puts the new
-// file in place, keeping the old one as ".BAK". The pass's outputs remove
-// what it was writing when the run ends any other way.
+// The files of a run: the scenery file is only read, and locked for the
+// whole run; each pass writes its outputs under temporary names, and only a
+// pass that ended without failure puts them in place, keeping the old
+// scenery file as ".BAK". The pass's outputs remove what they were writing
+// when the run ends any other way.
 #pragma once
 
 #include <string>
 
 #include "editor/control/run_context.h"
-#include "editor/core/pass_outputs.h"
 #include "files/file_system.h"
 
 namespace keldrin {
 
-// Opens the source and a new, empty destination and shows the source name.
+// Opens and locks the source, creates the destination and shows the
+// source's name.
 void openWorkingFiles(RunContext& run, const std::string& given);
-// Before a Reorder's second pass, a fresh Pass: the intermediate file as
-// source, a new destination and the temporary cut file as the CUT file to
-// read.
+// Before a Reorder's second pass, a fresh Pass: the first pass's output as
+// its source, its temporary cut file as the CUT file to read, and a new
+// destination.
 void reopenForPaste(RunContext& run);
-// Where the pass's destination goes when the pass is committed.
-Placement placementOf(const RunPlan& plan);
+// After the last pass: every output completed, the scenery checked to be
+// the file read, and everything put in place.
+void commitRun(RunContext& run);
 
 // Refuses a working file that is the scenery file itself, or another
 // working file being written (compared as files, so a link counts).

@@ -19,9 +19,19 @@ PassInputs::PassInputs(files::FileSystem& system, scenery::RecordBuffer& record)
       source_(sourceFile_, record, kSourceReadSites, "Line %d, Unable to read source file %s:"),
       cut_(cutFile_, record, kCutReadSites, "Line %d, Unable to read CUT file %s:") {}
 
-void PassInputs::openSource(const std::string& name, const char* what) {
+void PassInputs::attachSource(int fd, const std::string& name) {
   source_.setName(name);
-  if (!sourceFile_.open(name)) throw openFailure(what, name, sourceFile_.lastError());
+  sourceFile_.attach(fd);
+}
+
+files::InputFile& PassInputs::takeSource(const std::string& name) {
+  source_.setName(name);
+  return sourceFile_;
+}
+
+files::InputFile& PassInputs::takeCut(const std::string& name) {
+  cut_.setName(name);
+  return cutFile_;
 }
 
 void PassInputs::openCut(const std::string& name) {

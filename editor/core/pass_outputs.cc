@@ -1,12 +1,13 @@
 #include "editor/core/pass_outputs.h"
 
-#include <sys/stat.h>
-
+#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <vector>
 
 #include "editor/core/run_failure.h"
+#include "files/commit.h"
+#include "files/paths.h"
 
 namespace keldrin {
 namespace {
@@ -18,25 +19,11 @@ constexpr WriteSites kCutWriteSites{3047, 3021, 3073, 3100};
 constexpr int kMapTitleSite = 289;
 constexpr int kMapLineSite = 3216;
 
-constexpr mode_t kNewFileMode = 0666;
-
 scenery::SceneryHeader standardShape(const scenery::SceneryHeader& header) {
   scenery::SceneryHeader written = header;
   written.setDescriptionOffset(scenery::kStandardDescriptionOffset);
   written.setSectionOffset(scenery::SectionKind::Navaids, scenery::kStandardNavaidsOffset);
   return written;
-}
-
-RunFailure namedFailure(const char* form, const std::string& name, int error) {
-  char text[200];
-  std::snprintf(text, sizeof text, form, name.c_str());
-  return RunFailure::withReason(text, error);
-}
-
-RunFailure renameFailure(const std::string& from, const std::string& to, int error) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Unable to rename %s to %s : ", from.c_str(), to.c_str());
-  return RunFailure::withReason(text, error);
 }
 
 // A folder of the name can never be replaced by a file: refused at once.
@@ -46,6 +33,23 @@ int createPending(files::FileSystem& system, files::PendingFile& file, const std
   return file.create(name);
 }
 
+RunFailure commitFailure(const files::CommitFailure& failure, const std::string& scenery,
+                         const std::string& backup) {
+  switch (failure.step) {
+    case files::CommitStep::SideOutput:
+      return RunFailure::withReason("Unable to replace " + failure.name + " : ", failure.error);
+    case files::CommitStep::Backup:
+      return RunFailure::withReason("Unable to keep the backup " + backup + " : ", failure.error);
+    case files::CommitStep::Replacement:
+      return RunFailure::withReason(
+          "Unable to replace " + scenery + ", left unchanged (" + backup + " holds it too) : ",
+          failure.error);
+    case files::CommitStep::Directory:
+      break;
+  }
+  return RunFailure::withReason("Unable to write directory of " + scenery + " : ", failure.error);
+}
+
 }  // namespace
 
 PassOutputs::PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record)
@@ -53,33 +57,28 @@ PassOutputs::PassOutputs(files::FileSystem& system, scenery::RecordBuffer& recor
       destinationFile_(system),
       cutFile_(system),
       mapFile_(system),
-      destinationWriter_(destinationFile_, record, kDestinationWriteSites,
+      destinationWriter_(destinationFile_.output(), record, kDestinationWriteSites,
                          "Unable to write output file %s, Line %d"),
       cutWriter_(cutFile_.output(), record, kCutWriteSites, "Unable to write to %s, Line %d") {}
 
-PassOutputs::~PassOutputs() {
-  if (committed_) return;
-  destinationFile_.discard();
-  if (destinationCreated_) system_.unlink(destinationName_);
-  // The CUT and MAP files remove their temporaries themselves.
-}
-
-void PassOutputs::createDestination(const std::string& name) {
+void PassOutputs::createDestination(const std::string& target, const std::string& name,
+                                    const struct stat& original) {
   destinationWriter_.setName(name);
   destinationName_ = name;
-  // The destination's name is the run's own: a file left there by an
-  // earlier run is replaced.
-  int error = system_.unlink(name);
-  int fd = -1;
-  if (error == 0 || error == ENOENT) error = system_.createExclusive(name, kNewFileMode, fd);
-  if (error != 0) throw openFailure("destination", name, error);
-  destinationFile_.attach(fd, name);
-  destinationCreated_ = true;
+  if (int error = destinationFile_.create(target)) throw openFailure("destination", name, error);
+  destinationFile_.keepOwnerAndModeOf(original);
 }
 
 void PassOutputs::createCut(const std::string& name) {
   cutWriter_.setName(name);
   if (int error = createPending(system_, cutFile_, name)) throw openFailure("CUT", name, error);
+  cutCreated_ = true;
+  cutNamed_ = true;
+}
+
+void PassOutputs::createTemporaryCut(const std::string& directory, const std::string& label) {
+  cutWriter_.setName(label);
+  if (int error = cutFile_.createUnnamed(directory)) throw openFailure("CUT", label, error);
   cutCreated_ = true;
 }
 
@@ -118,63 +117,34 @@ void PassOutputs::writeMap(std::string_view text, MapText kind) {
 
 void PassOutputs::finish(const scenery::SceneryHeader& destinationHeader,
                          const scenery::SceneryHeader& cutHeader) {
-  destinationFile_.seekStart();
+  destinationFile_.output().seekStart();
   writeDestinationHeader(destinationHeader);
   if (hasCut()) {
     cutFile_.output().seekStart();
     writeCutHeader(cutHeader);
-    if (cutFile_.complete() != 0) cutWriter_.failFinish();
   }
-  if (!destinationFile_.finish()) destinationWriter_.failFinish();
+}
+
+void PassOutputs::passOn(PassInputs& next, const std::string& sourceName) {
+  if (destinationFile_.handOver(next.takeSource(sourceName)) != 0) destinationWriter_.failFinish();
+  if (hasCut() && cutFile_.handOver(next.takeCut(cutWriter_.name())) != 0) cutWriter_.failFinish();
   if (hasMap() && mapFile_.complete() != 0) failMap();
 }
 
-void PassOutputs::removeIfPresent(const std::string& name) {
-  int error = system_.unlink(name);
-  if (error != 0 && error != ENOENT) throw namedFailure("Unable to delete %s : ", name, error);
+void PassOutputs::complete() {
+  if (hasCut() && cutFile_.complete() != 0) cutWriter_.failFinish();
+  if (destinationFile_.complete() != 0) destinationWriter_.failFinish();
+  if (hasMap() && mapFile_.complete() != 0) failMap();
 }
 
-// Never replaces an existing file; a missing file to rename is fine where
-// the file may not exist.
-void PassOutputs::rename(const std::string& from, const std::string& to, bool mayBeMissing) {
-  int error = system_.renameNoReplace(from, to);
-  if (error == EINVAL || error == ENOSYS) {
-    // A file system without the no-replace rename: link refuses an existing
-    // target just the same.
-    error = system_.link(from, to);
-    if (error == 0) error = system_.unlink(from);
-  }
-  if (error == ENOENT && mayBeMissing) return;
-  if (error != 0) throw renameFailure(from, to, error);
-}
-
-// Makes the renames durable: the directory holding the file is synced.
-void PassOutputs::syncDirectoryOf(const std::string& name) {
-  std::filesystem::path directory = std::filesystem::path(name).parent_path();
-  if (directory.empty()) directory = ".";
-  int fd = -1;
-  if (system_.openDirectory(directory.string(), fd) != 0) return;  // nothing to sync through
-  int error = system_.sync(fd);
-  system_.close(fd);
-  if (error != 0 && error != EINVAL && error != EROFS)
-    throw namedFailure("Unable to write directory of %s : ", name, error);
-}
-
-void PassOutputs::commit(const Placement& placement) {
-  committed_ = true;
-  if (hasCut())
-    if (int error = cutFile_.commit(false))
-      throw renameFailure(cutFile_.temporaryName(), cutFile_.target(), error);
-  if (hasMap())
-    if (int error = mapFile_.commit(false))
-      throw renameFailure(mapFile_.temporaryName(), mapFile_.target(), error);
-  for (const std::string& name : placement.consumed) removeIfPresent(name);
-  if (!placement.backup.empty()) {
-    removeIfPresent(placement.backup);
-    rename(placement.name, placement.backup, true);
-  }
-  rename(destinationName_, placement.name, false);
-  syncDirectoryOf(destinationName_);
+void PassOutputs::commit(const std::string& backup, PassOutputs* earlier) {
+  std::vector<files::PendingFile*> sides;
+  if (cutNamed_) sides.push_back(&cutFile_);
+  if (hasMap()) sides.push_back(&mapFile_);
+  if (earlier && earlier->hasMap()) sides.push_back(&earlier->mapFile_);
+  files::CommitFailure failure;
+  if (files::commitOutputs(system_, sides, destinationFile_, backup, failure) != 0)
+    throw commitFailure(failure, destinationName_, backup);
 }
 
 }  // namespace keldrin

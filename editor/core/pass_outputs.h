@@ -1,33 +1,27 @@
 // What a pass writes: the new scenery file (the destination), under Copy
-// and Cut the CUT file, and on request the MAP file. The CUT and MAP files
-// are written under temporary names beside them and take their names only
-// at the commit, so a file of that name stays as it was until then. The
-// object removes every output it created unless commit() put them in place:
-// a run that ends any other way (a failure, <ESC>, an interrupt, a fault of
-// the editor) leaves no trace of the pass.
+// and Cut the CUT file, and on request the MAP file. Each is written under
+// a fresh temporary name beside the file it is to replace (a Reorder's
+// temporary cut file without any name), so every file of those names stays
+// as it was until the commit. The commit puts them all in place in one
+// order, only once every one is complete; a run that ends any other way (a
+// failure, <ESC>, an interrupt, a fault of the editor) leaves nothing of
+// them, as each output removes itself unless committed.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "editor/core/pass_inputs.h"
 #include "editor/core/record_io.h"
 #include "files/file_system.h"
-#include "files/output_file.h"
 #include "files/pending_file.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
 
 namespace keldrin {
-
-// Where commit() puts the destination.
-struct Placement {
-  std::string name;    // the name the destination takes
-  std::string backup;  // the name the file it replaces keeps; empty: it replaces none
-  // Deleted first: used-up or stale files of an earlier pass.
-  std::vector<std::string> consumed;
-};
 
 // The kinds of MAP text: a failed write ends the run with the site of its
 // kind; a section head's failure shows at the next line or at the finish.
@@ -36,13 +30,18 @@ enum class MapText { Title, Line, SectionHead };
 class PassOutputs {
  public:
   PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record);
-  ~PassOutputs();
   PassOutputs(const PassOutputs&) = delete;
   PassOutputs& operator=(const PassOutputs&) = delete;
 
   // Each creates its output empty or ends the run with the failed open.
-  void createDestination(const std::string& name);
+  // The destination is to replace `target` and gets the owner and mode of
+  // `original`; `name` is the name its failures show.
+  void createDestination(const std::string& target, const std::string& name,
+                         const struct stat& original);
   void createCut(const std::string& name);
+  // A Reorder's temporary cut file, read back by its second pass only:
+  // without a name, in `directory`; `label` is the name failures show.
+  void createTemporaryCut(const std::string& directory, const std::string& label);
   void createMap(const std::string& name);
   bool hasCut() const { return cutCreated_; }
   bool hasMap() const { return mapCreated_; }
@@ -56,34 +55,38 @@ class PassOutputs {
   void writeCutHeader(const scenery::SceneryHeader& header);
   void writeMap(std::string_view text, MapText kind);
 
-  // The final headers replace the placeholders; every output is flushed
-  // to stable storage and closed, each close checked.
+  // The final headers replace the placeholders.
   void finish(const scenery::SceneryHeader& destinationHeader,
               const scenery::SceneryHeader& cutHeader);
-  // Puts the finished outputs in place: the CUT and MAP files under their
-  // names, then the destination as `placement` says. From its start nothing
-  // is removed any more: should a rename fail, the finished file stays
-  // beside the scenery file.
-  void commit(const Placement& placement);
+  // A Reorder's first pass: its destination becomes the source of `next`
+  // and its temporary cut file the CUT file `next` reads; its MAP file is
+  // completed and waits for the commit of the next pass.
+  void passOn(PassInputs& next, const std::string& sourceName);
+  // Every output written out, forced to stable storage, given its mode and
+  // closed, each step checked.
+  void complete();
+  // Puts the completed outputs in place: the CUT and MAP files (and the MAP
+  // file of `earlier`, a Reorder's first pass) under their names, then the
+  // scenery's old file kept as `backup`, then the destination over the
+  // scenery's name, then the directories synced. A failure before the
+  // scenery is replaced puts the CUT and MAP files' names back as they
+  // were, and ends the run.
+  void commit(const std::string& backup, PassOutputs* earlier);
 
  private:
   [[noreturn]] void failMap();
-  void removeIfPresent(const std::string& name);
-  void rename(const std::string& from, const std::string& to, bool mayBeMissing);
-  void syncDirectoryOf(const std::string& name);
 
   files::FileSystem& system_;
-  files::OutputFile destinationFile_;
+  files::PendingFile destinationFile_;
   std::string destinationName_;
-  bool destinationCreated_ = false;
   files::PendingFile cutFile_;
   bool cutCreated_ = false;
+  bool cutNamed_ = false;
   files::PendingFile mapFile_;
   std::string mapName_;
   bool mapCreated_ = false;
   RecordWriter destinationWriter_;
   RecordWriter cutWriter_;
-  bool committed_ = false;
 };
 
 }  // namespace keldrin

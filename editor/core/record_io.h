@@ -76,6 +76,7 @@ class RecordWriter {
       : file_(file), buffer_(buffer), sites_(sites), failureForm_(failureForm) {}
 
   void setName(const std::string& name) { name_ = name; }
+  const std::string& name() const { return name_; }
   // At the file's current position; the position becomes 42.
   void writeHeader(const scenery::SceneryHeader& header);
   void writeDescription(scenery::Bytes description);

@@ -25,6 +25,10 @@ class RunFailure {
   // The reason is the system's text for the error number; 0 stands for a
   // read cut short by the end of a file.
   static RunFailure withReason(std::string text, int errorNumber);
+  // The same form with a reason in words, where no error number says it.
+  static RunFailure withReason(std::string text, std::string reason) {
+    return RunFailure(Form::WithReason, std::move(text), std::move(reason));
+  }
 
   Form form() const { return form_; }
   const std::string& text() const { return text_; }

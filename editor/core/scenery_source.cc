@@ -1,6 +1,7 @@
 #include "editor/core/scenery_source.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -26,7 +27,9 @@ bool refusesEditing(scenery::ProblemKind kind) {
 }
 
 RunFailure unusableShape(const std::string& name, const std::string& problem) {
-  return RunFailure::message("Unable to edit " + name + " : " + problem);
+  std::string reason = problem;
+  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(reason[0]));
+  return RunFailure::withReason("Unable to edit source file " + name + " : ", reason);
 }
 
 }  // namespace
@@ -80,9 +83,6 @@ void ScenerySource::checkShape() const {
 void ScenerySource::checkUnchanged() const {
   int error = files::checkUnchanged(system_, target_, files::FileIdentity::of(status_));
   if (error == 0) return;
-  if (error == files::kChangedSinceRead)
-    throw RunFailure::message("Unable to replace " + name_ +
-                              " : it has changed since it was read; nothing written");
   throw RunFailure::withReason("Unable to replace " + name_ + " : ", error);
 }
 

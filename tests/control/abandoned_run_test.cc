@@ -68,19 +68,19 @@ TEST(AbandonedRun, MapFileThatCannotBeMadeLeavesTheCutFileAsItWas) {
   EXPECT_EQ(editor.files(), (Files{"GROUP.CUT", "TOWN.MAP", "TOWN.SC1"}));
 }
 
-// The second pass of a Reorder that cannot open the temporary cut file
-// removes the destination it has just made; the first pass's files stay.
-TEST(AbandonedRun, ReorderThatCannotReopenItsCutFileLeavesNoDestination) {
+// The second pass of a Reorder that cannot make its destination leaves
+// nothing of either pass.
+TEST(AbandonedRun, ReorderWhoseSecondPassFailsLeavesNothing) {
   EditorHarness editor;
   const ByteVector town = markedTown();
   editor.put("TOWN.SC1", town);
-  editor.fileSystem().add(Fault::failing(FileCall::OpenForReading, "KELDRIN.$$$", 0, EACCES));
-  EditorOutcome outcome = editor.run({"TOWN"}, "RY\rN");
+  editor.fileSystem().add(Fault::failing(FileCall::CreateExclusive, ".TOWN.SC1.", 1, EACCES));
+  EditorOutcome outcome = editor.run({"TOWN"}, "RY\rY");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messageLine, failureLine("Unable to open CUT file KELDRIN.$$$ : "));
+  EXPECT_EQ(outcome.messageLine, failureLine("Unable to open destination file TOWN.SC1 : "));
   EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EACCES)) + "\n");
   EXPECT_EQ(editor.get("TOWN.SC1"), town);
-  EXPECT_EQ(editor.files(), (Files{"KELDRIN.$$$", "TOWN.###", "TOWN.SC1"}));
+  EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
 }
 
 }  // namespace

@@ -97,26 +97,26 @@ TEST(EditorRun, OnlyYesMovesTheCentreUnderMoveAll) {
   }
 }
 
-TEST(EditorRun, SceneryNameIsCutToTwelveCharacters) {
+TEST(EditorRun, SceneryNameIsTakenWhole) {
   static const struct {
     const char* name;
     std::vector<std::string> arguments;
     const char* keys;
   } kCases[] = {
       {"argument", {"ABCDEFGHIJKLM"}, "MY\r"},
-      {"argument and more", {"ABCDEFGHIJKL", "OTHER"}, "MY\r"},
+      {"argument and more", {"ABCDEFGHIJKLM", "OTHER"}, "MY\r"},
       {"typed", {}, "  ABCDEFGHIJKLM more\rMY\r"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EditorHarness editor;
     ByteVector before = markedTown();
-    editor.put("ABCDEFGHIJKL.SC1", before);
+    editor.put("ABCDEFGHIJKLM.SC1", before);
     EditorOutcome outcome = editor.run(c.arguments, c.keys);
     ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
-    EXPECT_NE(outcome.screen.find("Source File: ABCDEFGHIJKL.SC1 "), std::string::npos);
-    EXPECT_EQ(editor.get("ABCDEFGHIJKL.BAK"), before);
-    EXPECT_EQ(editor.files(), (Files{"ABCDEFGHIJKL.BAK", "ABCDEFGHIJKL.SC1"}));
+    EXPECT_NE(outcome.screen.find("Source File: ABCDEFGHIJKLM.SC1 "), std::string::npos);
+    EXPECT_EQ(editor.get("ABCDEFGHIJKLM.BAK"), before);
+    EXPECT_EQ(editor.files(), (Files{"ABCDEFGHIJKLM.BAK", "ABCDEFGHIJKLM.SC1"}));
   }
 }
 

@@ -18,6 +18,8 @@ namespace scenery::testing {
 namespace {
 
 using keldrin::OperationCode;
+using scenery::testing::Fault;
+using scenery::testing::FileCall;
 using Files = std::vector<std::string>;
 
 // The menu screen with TOWN.SC1 open, then chooseOption on scripted keys.
@@ -93,15 +95,16 @@ TEST(OptionMenu, EscapeOrEndOfInputAbandonsTheRun) {
   }
 }
 
-TEST(OptionMenu, CutFileNameIsAtMostEightTypedCharactersAndCut) {
+TEST(OptionMenu, CutFileNameIsTakenWholeWithItsExtensionOnce) {
   static const struct {
     const char* keys;
     OperationCode operation;
     const char* cut;
   } kCases[] = {
       {"CGROUP\r", OperationCode::Copy, "GROUP.CUT"},
-      {"tGROUP.CUT\r", OperationCode::Cut, "GROUP.CU.CUT"},
-      {"C  LONGERNAME extra\r", OperationCode::Copy, "LONGERNA.CUT"},
+      {"tGROUP.CUT\r", OperationCode::Cut, "GROUP.CUT"},
+      {"tgroup.cut\r", OperationCode::Cut, "group.cut"},
+      {"C  LONGERNAME extra\r", OperationCode::Copy, "LONGERNAME.CUT"},
       {"C\r\n G\r", OperationCode::Copy, "G.CUT"},
   };
   for (const auto& c : kCases) {
@@ -151,15 +154,16 @@ TEST(OptionMenu, CutFileThatCannotBeOpenedEndsTheRunWithNothingLeft) {
   } kCases[] = {
       {"Paste of a missing file", "PNOFILE\r", "NOFILE.CUT", ENOENT},
       {"Copy into a missing folder", "CNODIR/G\r", "NODIR/G.CUT", ENOENT},
-      {"Reorder", "R", "KELDRIN.$$$", EISDIR},
+      {"Reorder", "R", "KELDRIN.$$$", EACCES},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EditorHarness editor;
     ByteVector before = markedTown();
     editor.put("TOWN.SC1", before);
-    // A folder in the way of the temporary cut file.
+    // A file of the temporary cut file's old name is left alone.
     std::filesystem::create_directory(editor.dir() / "KELDRIN.$$$");
+    editor.fileSystem().add(Fault::failing(FileCall::CreateUnnamed, "", 0, EACCES));
     EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.messageLine,

@@ -47,8 +47,6 @@ TEST(SourceStream, DamagedSourceFailsAtTheSiteOfTheRead) {
       {"head cut short", truncatedAt(town, lastObject + 4), 2641, kEndOfFile},
       {"length 6", withLength(road, 6), 2641, std::strerror(EINVAL)},
       {"length 16392", withLength(road, 16392), 2641, std::strerror(EINVAL)},
-      {"section past the end", withHeaderWord(sectionLayout(SectionKind::Rivers).entryAt, 0xfff0),
-       2641, kEndOfFile},
       {"body cut short", truncatedAt(town, lastObject + 20), 2652, kEndOfFile},
       {"body past the end", withLength(road, 600), 2652, kEndOfFile},
   };
@@ -115,20 +113,22 @@ TEST(DestinationStream, FullDiskFailsAtTheFinalHeader) {
   ByteVector before = markedTown();
   editor.put("TOWN.SC1", before);
   editor.fileSystem().setUnbuffered(false);
-  Fault full = Fault::failing(FileCall::Write, "TOWN.$$$", 0, ENOSPC);
+  Fault full = Fault::failing(FileCall::Write, ".TOWN.SC1.", 0, ENOSPC);
   full.onward = true;
   editor.fileSystem().add(full);
   EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.$$$, Line 3180"));
+  EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.SC1, Line 3180"));
   EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(ENOSPC)) + "\n");
   EXPECT_EQ(editor.get("TOWN.SC1"), before);
   EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
 }
 
 // A Move copies records outside the group unchanged, so the new file is as
-// long as the source: a file of 65535 bytes is the longest there is.
-TEST(DestinationStream, FileLongerThan65535BytesFailsAtTheWritePassingTheLimit) {
+// long as the source: a file of 65535 bytes is the longest there is, and a
+// longer one is refused before anything is written. A Paste that makes the
+// new file longer fails at the write passing the limit.
+TEST(DestinationStream, FileLongerThan65535BytesIsRefusedOrFailsAtTheWritePassingTheLimit) {
   auto town = [](std::size_t length) {
     SceneryBuilder builder;
     addMarkers(builder);
@@ -145,26 +145,39 @@ TEST(DestinationStream, FileLongerThan65535BytesFailsAtTheWritePassingTheLimit) 
   };
   static const struct {
     std::size_t length;
-    int site;  // 0: the Move succeeds
-  } kCases[] = {{65535, 0}, {65536, 3154}, {65537, 3250}};
+    const char* keys;
+    int site;  // 0: the run succeeds; -1: the source is refused
+  } kCases[] = {
+      {65535, "MY\r", 0},
+      {65536, "MY\r", -1},
+      {65537, "MY\r", -1},
+      {65535, "PGROUP\rY\rN", 3250},
+  };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(std::to_string(c.length) + " " + c.keys);
     EditorHarness editor;
     ByteVector before = town(c.length);
     ASSERT_EQ(before.size(), c.length);
     editor.put("TOWN.SC1", before);
-    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    editor.put("GROUP.CUT", groupCut());
+    EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
     if (c.site == 0) {
       ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
       EXPECT_EQ(editor.get("TOWN.SC1"), before);
       continue;
     }
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.messageLine,
-              failureLine("Unable to write output file TOWN.$$$, Line " + std::to_string(c.site)));
-    EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EFBIG)) + "\n");
+    if (c.site < 0) {
+      EXPECT_EQ(outcome.messageLine, failureLine("Unable to edit source file TOWN.SC1 : "));
+      EXPECT_EQ(outcome.errorOutput, "The file is " + std::to_string(c.length) +
+                                         " bytes, more than the 65535 offsets reach\n");
+    } else {
+      EXPECT_EQ(outcome.messageLine, failureLine("Unable to write output file TOWN.SC1, Line " +
+                                                 std::to_string(c.site)));
+      EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EFBIG)) + "\n");
+    }
     EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.files(), Files{"TOWN.SC1"});
+    EXPECT_EQ(editor.files(), (Files{"GROUP.CUT", "TOWN.SC1"}));
   }
 }
 

@@ -24,8 +24,8 @@ TEST(WorkingFileNames, DeriveEveryNameFromTheSceneryName) {
       {"TOWN", "TOWN.SC1", "TOWN"},
       {"TOWN.DAT", "TOWN.DAT", "TOWN"},
       {"A.B.SC1", "A.B.SC1", "A.B"},
-      // The last '.' counts wherever it is; a name then gets no ".SC1".
-      {"../DIR.X/TOWN", "../DIR.X/TOWN", "../DIR"},
+      // Only the last component's '.' counts.
+      {"../DIR.X/TOWN", "../DIR.X/TOWN.SC1", "../DIR.X/TOWN"},
       {"DIR.X/TOWN.SC1", "DIR.X/TOWN.SC1", "DIR.X/TOWN"},
   };
   for (const auto& c : kCases) {
@@ -33,10 +33,7 @@ TEST(WorkingFileNames, DeriveEveryNameFromTheSceneryName) {
     keldrin::FileNames names = keldrin::deriveFileNames(c.given);
     std::string base = c.base;
     EXPECT_EQ(names.scenery, c.scenery);
-    EXPECT_EQ(names.source, c.scenery);
     EXPECT_EQ(names.base, base);
-    EXPECT_EQ(names.destination, base + ".$$$");
-    EXPECT_EQ(names.intermediate, base + ".###");
     EXPECT_EQ(names.backup, base + ".BAK");
     EXPECT_EQ(names.map, base + ".MAP");
   }
@@ -69,13 +66,13 @@ Files filesIn(const std::filesystem::path& folder) {
   return names;
 }
 
-// The second pass always writes base + ".SC1" and leaves the scenery file
-// alone; the temporary cut file lives and dies in the working directory.
-TEST(WorkingFiles, ReorderAlwaysEndsInSc1) {
+// A Reorder replaces the file named, wherever it lies, and leaves nothing
+// else behind: its temporary cut file has no name.
+TEST(WorkingFiles, ReorderReplacesTheFileNamed) {
   static const struct {
     const char* folder;
     Files here;
-  } kCases[] = {{"", {"TOWN.DAT", "TOWN.SC1"}}, {"SUB/", {"SUB"}}};
+  } kCases[] = {{"", {"TOWN.BAK", "TOWN.DAT"}}, {"SUB/", {"SUB"}}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.folder);
     EditorHarness editor;
@@ -85,14 +82,15 @@ TEST(WorkingFiles, ReorderAlwaysEndsInSc1) {
     editor.put(folder + "TOWN.DAT", before);
     EditorOutcome outcome = editor.run({folder + "TOWN.DAT"}, "RY\rN");
     ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
-    EXPECT_EQ(editor.get(folder + "TOWN.DAT"), before);
-    EXPECT_NE(editor.get(folder + "TOWN.SC1"), before);
-    EXPECT_EQ(filesIn(editor.dir() / folder), (Files{"TOWN.DAT", "TOWN.SC1"}));
+    EXPECT_NE(editor.get(folder + "TOWN.DAT"), before);
+    EXPECT_EQ(editor.get(folder + "TOWN.BAK"), before);
+    EXPECT_EQ(filesIn(editor.dir() / folder), (Files{"TOWN.BAK", "TOWN.DAT"}));
     EXPECT_EQ(editor.files(), c.here);
   }
 }
 
-TEST(WorkingFiles, ReorderPutsTheGroupFirstAndIgnoresAStaleIntermediateFile) {
+// Files of the names the working files once had are never read or touched.
+TEST(WorkingFiles, ReorderPutsTheGroupFirstAndLeavesOldWorkingNamesAlone) {
   auto town = [](std::initializer_list<Record> objects) {
     return SceneryBuilder().add(SectionKind::Objects, objects).build();
   };
@@ -103,15 +101,20 @@ TEST(WorkingFiles, ReorderPutsTheGroupFirstAndIgnoresAStaleIntermediateFile) {
   EditorHarness editor;
   ByteVector before = town({first, outside, inside, second});
   editor.put("TOWN.SC1", before);
-  editor.put("TOWN.###", markedTown());
+  for (const char* name : {"TOWN.###", "TOWN.$$$", "KELDRIN.$$$"}) editor.put(name, markedTown());
   EditorOutcome outcome = editor.run({"TOWN"}, "RY\rN");
   ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
   EXPECT_EQ(editor.get("TOWN.SC1"), town({inside, first, outside, second}));
   EXPECT_EQ(editor.get("TOWN.BAK"), before);
-  EXPECT_EQ(editor.files(), (Files{"TOWN.BAK", "TOWN.SC1"}));
+  for (const char* name : {"TOWN.###", "TOWN.$$$", "KELDRIN.$$$"}) {
+    EXPECT_EQ(editor.get(name), markedTown()) << name;
+  }
+  EXPECT_EQ(editor.files(), (Files{"KELDRIN.$$$", "TOWN.###", "TOWN.$$$", "TOWN.BAK", "TOWN.SC1"}));
 }
 
-TEST(WorkingFiles, FailedBackupDeleteLeavesTheNewFileAside) {
+// A backup that cannot be replaced stops the commit before the scenery
+// file is touched: the old backup stays, and nothing of the run is left.
+TEST(WorkingFiles, BlockedBackupChangesNothing) {
   EditorHarness editor;
   ByteVector before = markedTown();
   editor.put("TOWN.SC1", before);
@@ -119,19 +122,15 @@ TEST(WorkingFiles, FailedBackupDeleteLeavesTheNewFileAside) {
   editor.put("TOWN.BAK/KEEP", {1});
   EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messageLine, failureLine("Unable to delete TOWN.BAK : "));
+  EXPECT_EQ(outcome.messageLine, failureLine("Unable to keep the backup TOWN.BAK : "));
   EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EISDIR)) + "\n");
   EXPECT_EQ(editor.get("TOWN.SC1"), before);
   EXPECT_EQ(editor.get("TOWN.BAK/KEEP"), ByteVector{1});
-  EditorHarness plain;
-  plain.put("TOWN.SC1", before);
-  ASSERT_EQ(plain.run({"TOWN"}, "MY\r").status, 0);
-  EXPECT_EQ(editor.get("TOWN.$$$"), plain.get("TOWN.SC1"));
-  EXPECT_EQ(editor.files(), (Files{"TOWN.$$$", "TOWN.BAK", "TOWN.SC1"}));
+  EXPECT_EQ(editor.files(), (Files{"TOWN.BAK", "TOWN.SC1"}));
 }
 
-// A failed open ends the run at once and deletes nothing.
-TEST(WorkingFiles, FailedOpenEndsTheRunAndDeletesNothing) {
+// A failed open ends the run at once and leaves nothing.
+TEST(WorkingFiles, FailedOpenEndsTheRunAndLeavesNothing) {
   static const struct {
     const char* name;
     bool source;
@@ -139,13 +138,13 @@ TEST(WorkingFiles, FailedOpenEndsTheRunAndDeletesNothing) {
     int error;
   } kCases[] = {
       {"missing source", false, "Unable to open source file TOWN.SC1 : ", ENOENT},
-      {"destination a folder", true, "Unable to open destination file TOWN.$$$ : ", EISDIR},
+      {"destination not allowed", true, "Unable to open destination file TOWN.SC1 : ", EACCES},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EditorHarness editor;
     if (c.source) editor.put("TOWN.SC1", markedTown());
-    std::filesystem::create_directory(editor.dir() / "TOWN.$$$");
+    editor.fileSystem().add(Fault::failing(FileCall::CreateExclusive, ".TOWN.SC1.", 0, EACCES));
     Files present = editor.files();
     EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
     EXPECT_EQ(outcome.status, 1);
@@ -167,24 +166,14 @@ TEST(WorkingFiles, RefusesAWorkingFileThatIsTheSceneryFile) {
     const char* keys;
     const char* message;
   } kCases[] = {
-      {"destination", "TOWN.$$$", "", Link::None, "MY\r",
-       "Unable to use TOWN.$$$ : it is the same file as TOWN.$$$"},
       {"backup", "TOWN.BAK", "", Link::None, "MY\r",
        "Unable to use TOWN.BAK : it is the same file as TOWN.BAK"},
-      {"destination linked", "TOWN.SC1", "TOWN.$$$", Link::Symbolic, "MY\r",
-       "Unable to use TOWN.$$$ : it is the same file as TOWN.SC1"},
       {"backup linked", "TOWN.SC1", "TOWN.BAK", Link::Hard, "MY\r",
        "Unable to use TOWN.BAK : it is the same file as TOWN.SC1"},
       {"CUT file", "GROUP.CUT", "", Link::None, "CGROUP\rY\r",
        "Unable to use GROUP.CUT : it is the same file as GROUP.CUT"},
       {"CUT file linked", "TOWN.SC1", "LINK.CUT", Link::Hard, "TLINK\rY\r",
        "Unable to use LINK.CUT : it is the same file as TOWN.SC1"},
-      {"intermediate", "TOWN.###", "", Link::None, "RY\rN",
-       "Unable to use TOWN.### : it is the same file as TOWN.###"},
-      {"temporary cut file is the destination", "KELDRIN.SC1", "", Link::None, "RY\rN",
-       "Unable to use KELDRIN.$$$ : it is the same file as KELDRIN.$$$"},
-      {"temporary cut file linked", "TOWN.SC1", "KELDRIN.$$$", Link::Symbolic, "RY\rN",
-       "Unable to use KELDRIN.$$$ : it is the same file as TOWN.SC1"},
       {"MAP file", "TOWN.MAP", "", Link::None, "DY\rY",
        "Unable to use TOWN.MAP : it is the same file as TOWN.MAP"},
   };
@@ -205,8 +194,8 @@ TEST(WorkingFiles, RefusesAWorkingFileThatIsTheSceneryFile) {
   }
 }
 
-// Two outputs of a run that are one file would overwrite each other, and a
-// file written in the run must not be the backup, which the renames delete.
+// Two outputs of a run that are one file would replace each other, and a
+// file written in the run must not be the backup, which the commit replaces.
 // A symbolic link counts even when the file it leads to does not exist yet.
 TEST(WorkingFiles, RefusesTwoOutputsThatAreOneFile) {
   static const struct {
@@ -217,16 +206,8 @@ TEST(WorkingFiles, RefusesTwoOutputsThatAreOneFile) {
     const char* keys;
     const char* message;
   } kCases[] = {
-      {"MAP file and destination", "TOWN.MAP", "TOWN.$$$", false, "DY\rY",
-       "Unable to use TOWN.MAP : it is the same file as TOWN.$$$"},
       {"MAP file and CUT file", "TOWN.MAP", "NEW.CUT", false, "TNEW\rY\rY",
        "Unable to use TOWN.MAP : it is the same file as NEW.CUT"},
-      {"MAP file and temporary cut file", "TOWN.MAP", "KELDRIN.$$$", false, "RY\rY",
-       "Unable to use TOWN.MAP : it is the same file as KELDRIN.$$$"},
-      {"temporary cut file and stale intermediate file", "KELDRIN.$$$", "TOWN.###", true, "RY\rN",
-       "Unable to use KELDRIN.$$$ : it is the same file as TOWN.###"},
-      {"temporary cut file and intermediate file", "KELDRIN.$$$", "TOWN.###", false, "RY\rN",
-       "Unable to use KELDRIN.$$$ : it is the same file as TOWN.###"},
       {"CUT file and old backup", "NEW.CUT", "TOWN.BAK", true, "CNEW\rY\r",
        "Unable to use NEW.CUT : it is the same file as TOWN.BAK"},
       {"CUT file and backup", "NEW.CUT", "TOWN.BAK", false, "TNEW\rY\rN",

@@ -2,14 +2,13 @@
 // files with links, FIFOs, modes and owners, two runs at once, and killed
 // at each step of its commit.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,8 +17,8 @@
 #include <vector>
 
 #include "tests/files/held_run.h"
-#include "tests/support/child_process.h"
 #include "tests/reliability/town.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace files {
@@ -134,12 +133,12 @@ TEST(KeldrinFiles, NamesOfOldWorkingFilesAndOutputsAreNeverWrittenThrough) {
     char operation;
     bool output;  // the run writes a file of this name
   } kNames[] = {
-      {"TOWN.$$$", 'M', false},   {"TOWN.###", 'R', false}, {"KELDRIN.$$$", 'R', false},
-      {"TOWN.MAP", 'D', true},    {"GROUP.CUT", 'C', true},
+      {"TOWN.$$$", 'M', false}, {"TOWN.###", 'R', false}, {"KELDRIN.$$$", 'R', false},
+      {"TOWN.MAP", 'D', true},  {"GROUP.CUT", 'C', true},
   };
   for (const auto& named : kNames) {
-    for (Trap trap : {Trap::SymlinkToVictim, Trap::DanglingSymlink, Trap::HardLinkToVictim,
-                      Trap::Fifo}) {
+    for (Trap trap :
+         {Trap::SymlinkToVictim, Trap::DanglingSymlink, Trap::HardLinkToVictim, Trap::Fifo}) {
       for (bool finished : {true, false}) {
         SCOPED_TRACE(std::string(named.name) + ", " + trapName(trap) +
                      (finished ? ", finished run" : ", <ESC>"));
@@ -184,12 +183,14 @@ TEST(KeldrinFiles, ASecondRunOnTheSameSceneryIsRefused) {
   HeldRun first(dir.path(), {"TOWN"});
   first.send("M");
   ASSERT_TRUE(first.waitForScreen("Save Markers")) << first.screen();
+  // The first run's own temporary is there meanwhile.
+  std::set<std::string> whileWaiting = namesIn(dir.path());
 
   ChildOutcome second = keldrin(dir.path(), {"TOWN"}, keysFor(operation('M'), false));
   EXPECT_FALSE(second.timedOut);
   EXPECT_EQ(second.exitStatus, 1);
-  EXPECT_NE(second.screen.find("TOWN.SC1"), std::string::npos);
-  EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"TOWN.SC1"});
+  EXPECT_NE(second.screen.find("TOWN.SC1 is being edited by another run"), std::string::npos);
+  EXPECT_EQ(namesIn(dir.path()), whileWaiting);
   EXPECT_EQ(readFile(dir / "TOWN.SC1"), town());
 
   first.send("Y\r");
@@ -342,7 +343,8 @@ TEST(KeldrinFiles, NamesAreTakenWhole) {
   static const struct {
     const char* typed;
     const char* cut;
-  } kCuts[] = {{"GROUP.CUT", "GROUP.CUT"}, {"group.cut", "group.cut"},
+  } kCuts[] = {{"GROUP.CUT", "GROUP.CUT"},
+               {"group.cut", "group.cut"},
                {"GROUP_OF_HOUSES", "GROUP_OF_HOUSES.CUT"}};
   for (const auto& c : kCuts) {
     SCOPED_TRACE(c.typed);
@@ -362,8 +364,10 @@ TEST(KeldrinFiles, OnlyRegularFilesAreRead) {
     const char* file;
     char kind;  // 'f' FIFO, 'c' device (a link to /dev/zero), 'd' directory
   } kCases[] = {
-      {"FIFO scenery", "TOWN.SC1", 'f'},    {"device scenery", "TOWN.SC1", 'c'},
-      {"directory scenery", "TOWN.SC1", 'd'}, {"FIFO CUT file", "GROUP.CUT", 'f'},
+      {"FIFO scenery", "TOWN.SC1", 'f'},
+      {"device scenery", "TOWN.SC1", 'c'},
+      {"directory scenery", "TOWN.SC1", 'd'},
+      {"FIFO CUT file", "GROUP.CUT", 'f'},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -551,10 +555,15 @@ TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
       for (const std::string& name : namesIn(dir.path())) old[name] = readFile(dir / name);
       ChildRun run;
       run.directory = dir.path();
-      run.arguments = {"-o", "/dev/null", "-e", std::string("trace=") + kCommitCalls, "-e",
-                       std::string("inject=") + kCommitCalls +
-                           ":signal=KILL:when=" + std::to_string(call),
-                       KELDRIN_PATH, "TOWN"};
+      run.arguments = {
+          "-o",
+          "/dev/null",
+          "-e",
+          std::string("trace=") + kCommitCalls,
+          "-e",
+          std::string("inject=") + kCommitCalls + ":signal=KILL:when=" + std::to_string(call),
+          KELDRIN_PATH,
+          "TOWN"};
       run.keys = keys;
       ChildOutcome outcome = runChild(strace, run);
       ASSERT_FALSE(outcome.timedOut);

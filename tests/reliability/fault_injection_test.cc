@@ -17,8 +17,8 @@
 
 #include "scenery/byte_order.h"
 #include "scenery/record_stream.h"
-#include "tests/support/child_process.h"
 #include "tests/reliability/town.h"
+#include "tests/support/child_process.h"
 #include "tests/support/editor_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,9 +89,9 @@ static const struct {
   const char* operations;
   const char* message;
 } kFullDiskCases[] = {
-    {"Destination", "TOWN.$$$", "MADCTPR", "Unable to write output file TOWN.$$$, Line 3180"},
+    {"Destination", ".TOWN.SC1.", "MADCTPR", "Unable to write output file TOWN.SC1, Line 3180"},
     {"CutFile", "GROUP.CUT", "CT", "Unable to write to GROUP.CUT, Line 3047"},
-    {"TemporaryCutFile", "KELDRIN.$$$", "R", "Unable to write to KELDRIN.$$$, Line 3047"},
+    {"TemporaryCutFile", "unnamed", "R", "Unable to write to KELDRIN.$$$, Line 3047"},
     {"MapFile", "TOWN.MAP", "DTPR", "Unable to write to Map file TOWN.MAP, Line 3216"},
 };
 
@@ -131,11 +131,10 @@ TEST(WriteFailure, MapFileThatCannotBeOpenedEndsTheRun) {
   }
 }
 
-// The old backup cannot be deleted (it is a directory with a file in it):
-// finishing stops with a message before any rename, the scenery file stays,
-// and the new file is kept as TOWN.$$$, complete, beside the outputs that
-// were finished before it.
-TEST(WriteFailure, BackupThatCannotBeDeletedKeepsTheNewFile) {
+// The old backup cannot be replaced (it is a directory with a file in it):
+// the commit stops before the scenery file is replaced, the CUT and MAP
+// files it had put in place go back, and nothing of the run is left.
+TEST(WriteFailure, BackupThatCannotBeReplacedChangesNothing) {
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     ScopedTempDir finished;
@@ -147,21 +146,16 @@ TEST(WriteFailure, BackupThatCannotBeDeletedKeepsTheNewFile) {
     writeFile(dir / "TOWN.BAK" / "KEEP", {1});
     ChildOutcome outcome = runKeldrin(dir, op, false);
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_NE(outcome.screen.find("Unable to delete TOWN.BAK : "), std::string::npos)
+    EXPECT_NE(outcome.screen.find("Unable to keep the backup TOWN.BAK : "), std::string::npos)
         << screenTail(outcome.screen);
-    EXPECT_EQ(readFile(dir / "TOWN.$$$"), readFile(finished / "TOWN.SC1"));
-    Names left{"TOWN.BAK", "TOWN.$$$"};
-    if (op.key == 'C' || op.key == 'T') {
-      EXPECT_EQ(readFile(dir / "GROUP.CUT"), readFile(finished / "GROUP.CUT"));
-      left.insert("GROUP.CUT");
-    }
-    expectUntouched(dir, op, town(), left);
+    EXPECT_EQ(readFile(dir / "TOWN.BAK" / "KEEP"), ByteVector{1});
+    expectUntouched(dir, op, town(), {"TOWN.BAK"});
   }
 }
 
 // A screen that cannot be written (standard output a pipe nobody reads any
 // more): SIGPIPE's default action would end the editor at its next screen
-// write with TOWN.$$$ left behind. The run either finishes or is abandoned
+// write with its temporary left behind. The run either finishes or is abandoned
 // cleanly.
 TEST(WriteFailure, ScreenThatCannotBeWrittenEndsTheRunCleanly) {
   for (const Operation& op : kOperations) {
@@ -182,7 +176,7 @@ TEST(WriteFailure, ScreenThatCannotBeWrittenEndsTheRunCleanly) {
 
 // Under a shell's file size limit SIGXFSZ keeps its default action unless
 // the editor ignores it: then the write past the limit fails with EFBIG and
-// the abort path removes the partial TOWN.$$$.
+// the run's outputs remove their partial temporaries.
 TEST(WriteFailure, FileSizeLimitWithItsSignalAbandonsTheRun) {
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
@@ -226,7 +220,7 @@ WrittenSizes writtenSizes(const Operation& op, const ByteVector& scenery) {
 std::vector<std::string> writeFailureMessages(const Operation& op) {
   std::vector<std::string> messages;
   for (int site : {3180, 3127, 3250, 3154})
-    messages.push_back(formatted("Unable to write output file %s, Line %d", "TOWN.$$$", site));
+    messages.push_back(formatted("Unable to write output file %s, Line %d", "TOWN.SC1", site));
   if (op.key == 'C' || op.key == 'T' || op.key == 'R')
     for (int site : {3047, 3021, 3073, 3100})
       messages.push_back(formatted("Unable to write to %s, Line %d", cutFileName(op), site));
@@ -258,8 +252,7 @@ TEST(WriteFailure, FileSizeLimitFailsTheWritePastIt) {
         shown = shown || outcome.screen.find(message) != std::string::npos;
       EXPECT_TRUE(shown) << screenTail(outcome.screen);
       EXPECT_NE(outcome.errors.find("File too large"), std::string::npos);
-      bool secondPass = op.key == 'R' && limit >= sizes.intermediate;
-      expectUntouched(dir, op, scenery, secondPass ? reorderSecondPassFiles(false) : Names{});
+      expectUntouched(dir, op, scenery, {});
     }
   }
 }
@@ -324,6 +317,16 @@ std::set<std::size_t> truncationPoints(const std::vector<ReadUnit>& units) {
   return points;
 }
 
+// Whether the header of a source cut short leads outside it: such a
+// source is refused before anything is read past the header.
+bool leadsOutside(const ByteVector& source) {
+  if (source.size() < kHeaderSize) return false;
+  bool outside = getLe16(source, kDescriptionOffsetAt) >= source.size();
+  for (const SectionLayout& layout : kSections)
+    outside = outside || getLe16(source, layout.entryAt) >= source.size();
+  return outside;
+}
+
 void expectReadFailure(const Operation& op, const ByteVector& scenery, const ByteVector& cut,
                        bool cutTruncated, int site) {
   ScopedTempDir dir;
@@ -331,6 +334,7 @@ void expectReadFailure(const Operation& op, const ByteVector& scenery, const Byt
   ChildOutcome outcome = runKeldrin(dir, op, true);
   EXPECT_EQ(outcome.exitStatus, 1);
   std::string message = readFailure(cutTruncated ? "GROUP.CUT" : "TOWN.SC1", site, cutTruncated);
+  if (!cutTruncated && leadsOutside(scenery)) message = "Unable to edit source file TOWN.SC1 : ";
   EXPECT_NE(outcome.screen.find(message), std::string::npos) << message << "\n"
                                                              << screenTail(outcome.screen);
   expectUntouched(dir, op, scenery, {}, cut);
@@ -401,15 +405,15 @@ constexpr WriteSites kDestinationSites{3180, 3127, 3250, 3154};
 constexpr WriteSites kCutSites{3047, 3021, 3073, 3100};
 
 struct WrittenFile {
-  std::string name;
+  std::string faultName;  // a part of the name its writes go to
+  std::string name;       // the name its failures show
   std::size_t firstCall;  // the file's first write call, counted over the whole run
   std::vector<int> callSites;
   bool secondPass;
 };
 
 // The outputs of the operation's run and the site of each of their write
-// calls. A Reorder's first pass outputs are read from what a failure at the
-// second pass's first write leaves behind.
+// calls. A Reorder's first pass writes what a Cut of the group writes.
 std::vector<WrittenFile> writtenFiles(const Operation& op) {
   EditorHarness finished;
   finished.put("TOWN.SC1", town());
@@ -417,21 +421,21 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
   EditorOutcome outcome = finished.run({"TOWN"}, keysFor(op, true));
   EXPECT_EQ(outcome.status, 0) << outcome.screen;
   std::size_t secondPassCall =
-      op.key == 'R' ? writesBeforeCreation(finished.fileSystem(), "TOWN.$$$", 1) : 0;
-  std::vector<WrittenFile> files{{"TOWN.$$$", secondPassCall,
+      op.key == 'R' ? writesBeforeCreation(finished.fileSystem(), ".TOWN.SC1.", 1) : 0;
+  std::vector<WrittenFile> files{{".TOWN.SC1.", "TOWN.SC1", secondPassCall,
                                   writeCallSites(finished.get("TOWN.SC1"), kDestinationSites),
                                   op.key == 'R'}};
   if (op.key == 'C' || op.key == 'T')
-    files.push_back({"GROUP.CUT", 0, writeCallSites(finished.get("GROUP.CUT"), kCutSites), false});
+    files.push_back(
+        {"GROUP.CUT", "GROUP.CUT", 0, writeCallSites(finished.get("GROUP.CUT"), kCutSites), false});
   if (op.key == 'R') {
-    EditorHarness firstPass;
-    firstPass.put("TOWN.SC1", town());
-    firstPass.fileSystem().add(Fault::failing(FileCall::Write, "TOWN.$$$", secondPassCall));
-    EXPECT_EQ(firstPass.run({"TOWN"}, keysFor(op, true)).status, 1);
+    EditorHarness cut;
+    cut.put("TOWN.SC1", town());
+    EXPECT_EQ(cut.run({"TOWN"}, keysFor(operation('T'), false)).status, 0);
+    files.push_back({".TOWN.SC1.", "TOWN.SC1", 0,
+                     writeCallSites(cut.get("TOWN.SC1"), kDestinationSites), false});
     files.push_back(
-        {"TOWN.$$$", 0, writeCallSites(firstPass.get("TOWN.###"), kDestinationSites), false});
-    files.push_back(
-        {"KELDRIN.$$$", 0, writeCallSites(firstPass.get("KELDRIN.$$$"), kCutSites), false});
+        {"unnamed", "KELDRIN.$$$", 0, writeCallSites(cut.get("GROUP.CUT"), kCutSites), false});
   }
   if (op.asksMap) {
     // The first line, then the section heads and the lines: any of these
@@ -443,7 +447,7 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
     std::size_t calls = 1 + 3 * kSectionCount + mapLines;
     std::vector<int> sites(calls, 3216);
     sites.front() = 289;
-    files.push_back({"TOWN.MAP", 0, sites, false});
+    files.push_back({"TOWN.MAP", "TOWN.MAP", 0, sites, false});
   }
   return files;
 }
@@ -451,7 +455,7 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
 std::string writeFailure(const std::string& name, int site) {
   if (site == 289) return formatted("Unable to write to %s, Line %d", name, site);
   if (site == 3216) return formatted("Unable to write to Map file %s, Line %d", name, site);
-  if (name == "TOWN.$$$") return formatted("Unable to write output file %s, Line %d", name, site);
+  if (name == "TOWN.SC1") return formatted("Unable to write output file %s, Line %d", name, site);
   return formatted("Unable to write to %s, Line %d", name, site);
 }
 
@@ -465,7 +469,7 @@ TEST(WriteFailure, EachWriteOfEachOutputAbandonsTheRun) {
         editor.put("TOWN.SC1", town());
         if (op.key == 'P') editor.put("GROUP.CUT", cutFile());
         editor.fileSystem().add(
-            Fault::failing(FileCall::Write, file.name, file.firstCall + call, ENOSPC));
+            Fault::failing(FileCall::Write, file.faultName, file.firstCall + call, ENOSPC));
         EditorOutcome outcome = editor.run({"TOWN"}, keysFor(op, true));
         EXPECT_EQ(outcome.status, 1);
         std::string message = writeFailure(file.name, file.callSites[call]);
@@ -474,7 +478,6 @@ TEST(WriteFailure, EachWriteOfEachOutputAbandonsTheRun) {
         EXPECT_EQ(editor.get("TOWN.SC1"), town());
         Names expected{"TOWN.SC1"};
         if (op.key == 'P') expected.insert("GROUP.CUT");
-        if (file.secondPass) expected.merge(reorderSecondPassFiles(true));
         EXPECT_EQ(filesIn(editor.dir().path()), expected);
       }
     }

@@ -109,12 +109,6 @@ std::string cutFileName(const Operation& op) {
   return "";
 }
 
-std::set<std::string> reorderSecondPassFiles(bool map) {
-  std::set<std::string> files{"TOWN.###", "KELDRIN.$$$"};
-  if (map) files.insert("TOWN.MAP");
-  return files;
-}
-
 std::set<std::string> filesIn(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))

@@ -45,12 +45,6 @@ std::string keysFor(const Operation& op, bool map);
 // The CUT file a run of the operation reads or writes, or "".
 std::string cutFileName(const Operation& op);
 
-// The files a run that did not finish may leave besides the scenery file
-// (and a Paste's CUT file, which is an input): after a failure in a
-// Reorder's second pass, its intermediate file and temporary cut file, with
-// the first pass's MAP file when one was made.
-std::set<std::string> reorderSecondPassFiles(bool map);
-
 // The sorted names of the files in a directory.
 std::set<std::string> filesIn(const std::string& directory);
 

@@ -63,7 +63,7 @@ TEST(CutFileRead, ACutFileCutShortStopsThePasteAndLeavesItInPlace) {
   }
 }
 
-TEST(ReorderFailure, ASecondPassFailureKeepsTheFilesBetweenThePasses) {
+TEST(ReorderFailure, ASecondPassFailureLeavesNothing) {
   static const struct {
     const char* name;
     std::size_t writeIndex;
@@ -87,30 +87,20 @@ TEST(ReorderFailure, ASecondPassFailureKeepsTheFilesBetweenThePasses) {
                                 .build();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    // The destination of both passes is TOWN.$$$; fail it in the second.
+    // Both passes write a temporary beside TOWN.SC1; fail the second.
     EditorHarness finished;
     finished.put("TOWN.SC1", before);
     ASSERT_EQ(finished.run({"TOWN"}, "RY\rY").status, 0);
-    std::size_t firstPassWrites = writesBeforeCreation(finished.fileSystem(), "TOWN.$$$", 1);
+    std::size_t firstPassWrites = writesBeforeCreation(finished.fileSystem(), ".TOWN.SC1.", 1);
     EditorHarness editor;
     editor.put("TOWN.SC1", before);
     editor.fileSystem().add(
-        Fault::failing(FileCall::Write, "TOWN.$$$", firstPassWrites + c.writeIndex));
+        Fault::failing(FileCall::Write, ".TOWN.SC1.", firstPassWrites + c.writeIndex));
     EditorOutcome outcome = editor.run({"TOWN"}, "RY\rY");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write output file TOWN.$$$, Line %d", c.site));
+    EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write output file TOWN.SC1, Line %d", c.site));
     EXPECT_EQ(editor.get("TOWN.SC1"), before);
-    EXPECT_EQ(editor.files(),
-              (std::vector<std::string>{"KELDRIN.$$$", "TOWN.###", "TOWN.MAP", "TOWN.SC1"}));
-    // What the first pass left: the town without its group, and the group
-    // with the town's centre as its reference point.
-    EXPECT_TRUE(sameBytes(editor.get("TOWN.###"), SceneryBuilder()
-                                                      .centre(at(500, 600))
-                                                      .add(SectionKind::Roads, outside)
-                                                      .add(SectionKind::Objects, {b1, b2})
-                                                      .build()));
-    EXPECT_TRUE(sameBytes(editor.get("KELDRIN.$$$"),
-                          cutFile(at(500, 600)).add(SectionKind::Roads, road).build()));
+    EXPECT_EQ(editor.files(), std::vector<std::string>{"TOWN.SC1"});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "editor/sections/map_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -77,7 +78,10 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   ScopedTempDir dir;
   RecordBuffer record;
   keldrin::PassOutputs outputs(files::systemFileSystem(), record);
-  outputs.createDestination((dir / "TOWN.$$$").string());
+  writeFile(dir / "TOWN.SC1", {1});
+  struct stat original {};
+  original.st_mode = 0644;
+  outputs.createDestination((dir / "TOWN.SC1").string(), "TOWN.SC1", original);
   outputs.createMap((dir / "TOWN.MAP").string());
   std::string expected;
   for (const auto& c : kCases) {
@@ -86,7 +90,8 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   }
   SceneryHeader header;
   outputs.finish(header, header);
-  outputs.commit({(dir / "TOWN.SC1").string(), {}, {}});
+  outputs.complete();
+  outputs.commit((dir / "TOWN.BAK").string(), nullptr);
   EXPECT_EQ(readText(dir / "TOWN.MAP"), expected);
 }
 
