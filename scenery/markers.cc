@@ -101,8 +101,17 @@ void noteMarker(MarkerSet& markers, Bytes objectRecord) {
 }
 
 bool isMarkerRecord(const MarkerSet& markers, Bytes objectRecord) {
-  return markers.boundary1.matches(objectRecord) || markers.boundary2.matches(objectRecord) ||
-         markers.keyPoint1.matches(objectRecord) || markers.keyPoint2.matches(objectRecord);
+  // A slot is only ever filled from a record of a marker kind, so a record
+  // long enough to hold another kind matches none: most Objects records
+  // are known at once, without comparing their bytes with four slots.
+  if (objectRecord.size() >= kObjectKindAt + 2 &&
+      markerSort(objectKind(objectRecord)) == MarkerSort::None)
+    return false;
+  const std::array<std::uint8_t, kMarkerSlotSize> first = firstBytes(objectRecord);
+  for (const MarkerSlot* slot :
+       {&markers.boundary1, &markers.boundary2, &markers.keyPoint1, &markers.keyPoint2})
+    if (slot->filled && slot->bytes == first) return true;
+  return false;
 }
 
 MarkerCheck checkMarkers(MarkerSet& markers, Operation operation, bool reorder) {
