@@ -48,7 +48,7 @@ bool InputFile::refill() {
   return true;
 }
 
-std::size_t InputFile::read(MutableBytes into) {
+std::size_t InputFile::readMore(MutableBytes into) {
   error_ = 0;
   std::size_t done = 0;
   while (done < into.size() && fd_ >= 0) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "files/errors.h"
@@ -27,8 +28,15 @@ class InputFile {
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   // Reads up to into.size() bytes; fewer means the end of the file or an
-  // error (lastError() is 0 at the end of the file).
-  std::size_t read(MutableBytes into);
+  // error (lastError() is 0 at the end of the file). What the buffer holds
+  // is copied here; readMore() takes the rest.
+  std::size_t read(MutableBytes into) {
+    if (into.size() > bufferEnd_ - bufferStart_) return readMore(into);
+    error_ = 0;
+    std::memcpy(into.data(), buffer_.data() + bufferStart_, into.size());
+    bufferStart_ += into.size();
+    return into.size();
+  }
   // Moves to an absolute offset; the next read starts there. An offset
   // inside what the buffer holds is reached without a system call, so that
   // a file read in sections is read from the disk once.
@@ -38,6 +46,7 @@ class InputFile {
 
  private:
   bool refill();
+  std::size_t readMore(MutableBytes into);
 
   FileSystem& system_;
   int fd_ = -1;
