@@ -1,9 +1,21 @@
 // bench_floor: the least a KELDRIN run must do, for the benchmark to
-// measure the editor against. It makes the same system calls on the same
-// files as the editor run it stands for, in the same order, with no logic
-// at all: it reads the inputs whole, writes each output at the size the
-// editor's run wrote it (the bytes are copied from the inputs), syncs it,
-// and puts the new file in place as the editor does.
+// measure the editor against. It makes the system calls of the editor run
+// it stands for, on the same files and in the same order, with no logic at
+// all: it reads the inputs whole, writes each output at the size the
+// editor's run wrote it (the bytes are copied from the inputs) and puts the
+// outputs in place as the editor's transaction does:
+//
+//   - the scenery opened without following a FIFO's writer, its status
+//     taken and locked for the run;
+//   - each output created exclusively under a fresh name beside its
+//     target, private while it is written, then given its final mode (the
+//     new scenery the old one's owner too), synced and closed;
+//   - a Reorder's intermediate file unnamed once written and its cut file
+//     unnamed from the start, both read back by the second pass;
+//   - the commit: the CUT and MAP files renamed over their names (an older
+//     one linked aside first), the scenery checked unchanged, linked to a
+//     fresh name that is renamed over the backup, the new scenery renamed
+//     over its name, the folder synced.
 //
 //   bench_floor OPERATION SCENERY NEW_SIZE [INTERMEDIATE_SIZE] [CUT_SIZE] [MAP_SIZE]
 //
@@ -16,6 +28,9 @@
 // The keys are read from standard input and one screen is written to
 // standard output, as a scripted editor run does.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,30 +60,54 @@ std::size_t sizeArgument(const char* text) {
   return size;
 }
 
-int openInput(const char* name) {
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+// An input opened as the editor opens it, with its status.
+int openInput(const char* name, struct stat& status) {
+  int fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail("cannot open", name);
+  if (::fstat(fd, &status) != 0) fail("cannot stat", name);
   return fd;
 }
 
-int createOutput(const char* name) {
-  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail("cannot create", name);
-  return fd;
-}
-
-// Reads a whole input after what was read before; closes it when `close`.
-void readWhole(int fd, const char* name, bool close) {
+// Reads a whole input after what was read before.
+void readWhole(int fd, const char* name) {
   for (;;) {
     ssize_t got = ::read(fd, content + contentSize, sizeof content - contentSize);
     if (got < 0) fail("cannot read", name);
-    if (got == 0) break;
+    if (got == 0) return;
     contentSize += static_cast<std::size_t>(got);
   }
-  if (close && ::close(fd) != 0) fail("cannot close", name);
 }
 
-void writeSynced(int fd, const char* name, std::size_t size) {
+// A fresh name beside `target`: ".TARGET.xxxxxxxx".
+void temporaryName(const char* target, char (&name)[300]) {
+  unsigned char random[8];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+    fail("cannot draw a name for", target);
+  char suffix[sizeof random + 1] = {};
+  for (std::size_t i = 0; i < sizeof random; ++i)
+    suffix[i] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[random[i] % 62];
+  std::snprintf(name, sizeof name, ".%s.%s", target, suffix);
+}
+
+struct Output {
+  const char* target;
+  char name[300];
+  int fd;
+};
+
+Output createOutput(const char* target) {
+  Output output{target, {}, -1};
+  temporaryName(target, output.name);
+  output.fd =
+      ::open(output.name, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (output.fd < 0) fail("cannot create", output.name);
+  struct stat status {};
+  if (::fstat(output.fd, &status) != 0) fail("cannot stat", output.name);
+  if (::fchmod(output.fd, 0600) != 0) fail("cannot protect", output.name);
+  return output;
+}
+
+void writeAll(int fd, const char* name, std::size_t size) {
   const unsigned char* at = content;
   while (size > 0) {
     ssize_t written = ::write(fd, at, size);
@@ -76,21 +115,41 @@ void writeSynced(int fd, const char* name, std::size_t size) {
     at += written;
     size -= static_cast<std::size_t>(written);
   }
-  if (::fsync(fd) != 0) fail("cannot sync", name);
-  if (::close(fd) != 0) fail("cannot close", name);
 }
 
-void removeIfPresent(const char* name) {
-  if (::unlink(name) != 0 && errno != ENOENT) fail("cannot delete", name);
+// Writes the output, gives it its mode (and the scenery's owner when
+// `owner` is given), syncs and closes it.
+void finishOutput(const Output& output, std::size_t size, const struct stat* owner) {
+  writeAll(output.fd, output.name, size);
+  if (owner != nullptr && ::fchown(output.fd, owner->st_uid, owner->st_gid) != 0)
+    fail("cannot give the owner to", output.name);
+  if (::fchmod(output.fd, 0644) != 0) fail("cannot set the mode of", output.name);
+  if (::fsync(output.fd) != 0) fail("cannot sync", output.name);
+  if (::close(output.fd) != 0) fail("cannot close", output.name);
 }
 
-void renameTo(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) fail("cannot rename", from);
+// A CUT or MAP file renamed over its name, an older one linked aside first.
+void placeOutput(const Output& output) {
+  char aside[300];
+  temporaryName(output.target, aside);
+  bool kept = ::linkat(AT_FDCWD, output.target, AT_FDCWD, aside, 0) == 0;
+  if (!kept && errno != ENOENT) fail("cannot link", output.target);
+  if (::rename(output.name, output.target) != 0) fail("cannot rename", output.name);
+  if (kept && ::unlink(aside) != 0) fail("cannot delete", aside);
 }
 
-void syncDirectory() {
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0 || ::close(fd) != 0) fail("cannot sync", ".");
+// The backup by a link renamed over it, then the new scenery over its name.
+void replaceScenery(const char* scenery, const char* backup, const Output& newScenery) {
+  struct stat status {};
+  if (::lstat(scenery, &status) != 0) fail("cannot stat", scenery);
+  char link[300];
+  temporaryName(scenery, link);
+  if (::linkat(AT_FDCWD, scenery, AT_FDCWD, link, 0) != 0) fail("cannot link", scenery);
+  if (::rename(link, backup) != 0) fail("cannot rename", link);
+  if (::unlink(link) != 0 && errno != ENOENT) fail("cannot delete", link);
+  if (::rename(newScenery.name, scenery) != 0) fail("cannot rename", newScenery.name);
+  int folder = ::open(".", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_DIRECTORY);
+  if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) fail("cannot sync", ".");
 }
 
 void talkToScreen() {
@@ -104,8 +163,6 @@ void talkToScreen() {
 
 struct Names {
   char scenery[256];
-  char destination[260];
-  char intermediate[260];
   char backup[260];
   char map[260];
 };
@@ -116,18 +173,9 @@ Names namesFor(const char* scenery) {
   char base[256];
   std::snprintf(base, sizeof base, "%s", scenery);
   if (char* dot = std::strrchr(base, '.')) *dot = '\0';
-  std::snprintf(names.destination, sizeof names.destination, "%s.$$$", base);
-  std::snprintf(names.intermediate, sizeof names.intermediate, "%s.###", base);
   std::snprintf(names.backup, sizeof names.backup, "%s.BAK", base);
   std::snprintf(names.map, sizeof names.map, "%s.MAP", base);
   return names;
-}
-
-void replaceScenery(const Names& names) {
-  removeIfPresent(names.backup);
-  renameTo(names.scenery, names.backup);
-  renameTo(names.destination, names.scenery);
-  syncDirectory();
 }
 
 struct Sizes {
@@ -138,46 +186,64 @@ struct Sizes {
   bool hasMap = false;
 };
 
+// The scenery opened and locked for the run.
+int openScenery(const char* scenery, struct stat& status) {
+  struct stat link {};
+  if (::lstat(scenery, &link) != 0) fail("cannot stat", scenery);
+  int fd = openInput(scenery, status);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) fail("cannot lock", scenery);
+  return fd;
+}
+
 void singlePass(char operation, const Names& names, const Sizes& sizes) {
   bool writesCut = operation == 'C' || operation == 'T';
-  int source = openInput(names.scenery);
-  int destination = createOutput(names.destination);
-  int cut = writesCut ? createOutput("GROUP.CUT") : operation == 'P' ? openInput("GROUP.CUT") : -1;
-  int map = sizes.hasMap ? createOutput(names.map) : -1;
+  struct stat status {};
+  int source = openScenery(names.scenery, status);
+  Output destination = createOutput(names.scenery);
+  Output cut{};
+  if (writesCut) cut = createOutput("GROUP.CUT");
+  struct stat cutStatus {};
+  int cutInput = operation == 'P' ? openInput("GROUP.CUT", cutStatus) : -1;
+  Output map{};
+  if (sizes.hasMap) map = createOutput(names.map);
   talkToScreen();
-  readWhole(source, names.scenery, true);
-  if (operation == 'P') readWhole(cut, "GROUP.CUT", true);
-  if (writesCut) writeSynced(cut, "GROUP.CUT", sizes.cut);
-  writeSynced(destination, names.destination, sizes.newScenery);
-  if (map >= 0) writeSynced(map, names.map, sizes.map);
-  replaceScenery(names);
+  readWhole(source, names.scenery);
+  if (cutInput >= 0) readWhole(cutInput, "GROUP.CUT");
+  if (writesCut) finishOutput(cut, sizes.cut, nullptr);
+  finishOutput(destination, sizes.newScenery, &status);
+  if (sizes.hasMap) finishOutput(map, sizes.map, nullptr);
+  if (writesCut) placeOutput(cut);
+  if (sizes.hasMap) placeOutput(map);
+  replaceScenery(names.scenery, names.backup, destination);
+}
+
+void readBack(int fd, const char* name) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) fail("cannot seek", name);
+  readWhole(fd, name);
 }
 
 void reorder(const Names& names, const Sizes& sizes) {
-  const char* cutName = "KELDRIN.$$$";
-  int source = openInput(names.scenery);
-  int destination = createOutput(names.destination);
-  int cut = createOutput(cutName);
-  int map = sizes.hasMap ? createOutput(names.map) : -1;
+  struct stat status {};
+  int source = openScenery(names.scenery, status);
+  Output intermediate = createOutput(names.scenery);
+  int cut = ::open(".", O_RDWR | O_CLOEXEC | O_TMPFILE, 0600);
+  if (cut < 0) fail("cannot create", "the temporary cut file");
+  Output map{};
+  if (sizes.hasMap) map = createOutput(names.map);
   talkToScreen();
-  readWhole(source, names.scenery, true);
-  writeSynced(cut, cutName, sizes.cut);
-  writeSynced(destination, names.destination, sizes.intermediate);
-  if (map >= 0) writeSynced(map, names.map, sizes.map);
-  removeIfPresent(names.intermediate);
-  renameTo(names.destination, names.intermediate);
-  syncDirectory();
+  readWhole(source, names.scenery);
+  writeAll(intermediate.fd, intermediate.name, sizes.intermediate);
+  writeAll(cut, "the temporary cut file", sizes.cut);
+  if (::unlink(intermediate.name) != 0) fail("cannot delete", intermediate.name);
+  if (sizes.hasMap) finishOutput(map, sizes.map, nullptr);
 
+  Output destination = createOutput(names.scenery);
   contentSize = 0;
-  int intermediate = openInput(names.intermediate);
-  destination = createOutput(names.destination);
-  cut = openInput(cutName);
-  readWhole(intermediate, names.intermediate, true);
-  readWhole(cut, cutName, true);
-  writeSynced(destination, names.destination, sizes.newScenery);
-  removeIfPresent(names.intermediate);
-  removeIfPresent(cutName);
-  replaceScenery(names);
+  readBack(intermediate.fd, intermediate.name);
+  readBack(cut, "the temporary cut file");
+  finishOutput(destination, sizes.newScenery, &status);
+  if (sizes.hasMap) placeOutput(map);
+  replaceScenery(names.scenery, names.backup, destination);
 }
 
 }  // namespace
