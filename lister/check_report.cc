@@ -59,7 +59,7 @@ void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
   for (const OperationPreview& preview : scenery.previews) {
     std::fprintf(out, "  %-9s ", preview.operation.name);
     if (!preview.ready()) {
-      std::fprintf(out, "%s\n", missingMarkersText(preview.missing));
+      std::fprintf(out, "%s\n", scenery::missingMarkersText(preview.missing));
       continue;
     }
     std::fputs("ready", out);
@@ -129,20 +129,6 @@ void writeCounts(const InspectedScenery& scenery, std::FILE* out) {
 }
 
 }  // namespace
-
-const char* missingMarkersText(scenery::MissingMarkers missing) {
-  switch (missing) {
-    case scenery::MissingMarkers::None:
-      return "";
-    case scenery::MissingMarkers::BoundaryMarkers:
-      return "Could not locate boundary markers";
-    case scenery::MissingMarkers::KeyPointMarkers:
-      return "Could not locate key point markers";
-    case scenery::MissingMarkers::KeyPointMarker:
-      return "Could not locate key point marker";
-  }
-  return "";
-}
 
 int writeCheckReport(const InspectedScenery& scenery, std::FILE* out) {
   writeProblems(scenery, out);

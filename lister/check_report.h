@@ -13,7 +13,4 @@ namespace lister {
 // problem, else 1.
 int writeCheckReport(const InspectedScenery& scenery, std::FILE* out);
 
-// The editor's words for what an operation lacks ("" for nothing).
-const char* missingMarkersText(scenery::MissingMarkers missing);
-
 }  // namespace lister

@@ -201,7 +201,7 @@ void writeOperation(JsonWriter& json, const InspectedScenery& scenery,
   if (preview.ready())
     json.null();
   else
-    json.string(missingMarkersText(preview.missing));
+    json.string(scenery::missingMarkersText(preview.missing));
   json.key("keyPoint");
   writeRecordReference(json,
                        preview.keyPoint ? scenery.markerRecord(preview.keyPointRole) : nullptr);

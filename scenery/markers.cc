@@ -71,6 +71,20 @@ MarkerCheck chooseKeyPoint(MarkerSet& markers, Operation operation, bool reorder
 
 }  // namespace
 
+const char* missingMarkersText(MissingMarkers missing) {
+  switch (missing) {
+    case MissingMarkers::None:
+      return "";
+    case MissingMarkers::BoundaryMarkers:
+      return "Could not locate boundary markers";
+    case MissingMarkers::KeyPointMarkers:
+      return "Could not locate key point markers";
+    case MissingMarkers::KeyPointMarker:
+      return "Could not locate key point marker";
+  }
+  return "";
+}
+
 void MarkerSlot::fill(Bytes record) {
   bytes = firstBytes(record);
   filled = true;

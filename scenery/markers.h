@@ -74,6 +74,9 @@ enum class MissingMarkers : std::uint8_t {
   KeyPointMarker,   // one key point marker is needed (Copy, Cut, Paste)
 };
 
+// The editor's message for what is missing, also the lister's; "" for None.
+const char* missingMarkersText(MissingMarkers missing);
+
 struct MarkerCheck {
   MissingMarkers missing = MissingMarkers::None;
   // Copy and Cut outside a Reorder: the key point's raw Location, which the
