@@ -26,7 +26,8 @@ source tools/packages.sh
 # groff checks the manual pages and man opens them once installed; CPack
 # needs dpkg-shlibdeps (dpkg-dev) for the Debian package, lintian checks it;
 # rsvg-convert renders SCNLIST's maps for the tests that look at pixels;
-# python3 reads SCNLIST's JSON back.
+# python3 reads SCNLIST's JSON back; strace kills KELDRIN at each step of its
+# commit.
 extra=()
 command -v groff >/dev/null || extra+=(groff-base)
 command -v man >/dev/null || extra+=(man-db)
@@ -34,6 +35,7 @@ command -v dpkg-shlibdeps >/dev/null || extra+=(dpkg-dev)
 command -v lintian >/dev/null || extra+=(lintian)
 command -v rsvg-convert >/dev/null || extra+=(librsvg2-bin)
 command -v python3 >/dev/null || extra+=(python3)
+command -v strace >/dev/null || extra+=(strace)
 ensure_packages test.sh "${extra[@]}"
 jobs=$(nproc)
 cmake -S . -B build -DSCENERY_WERROR=ON

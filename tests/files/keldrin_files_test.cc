@@ -519,70 +519,75 @@ std::string onPath(const std::string& program) {
 }
 
 // The calls that make the files of a run whole and put them in place.
-constexpr const char* kCommitCalls =
-    "fsync,fdatasync,fchmod,fchown,link,linkat,rename,renameat,renameat2,unlink,unlinkat";
+const char* const kCommitCalls[] = {"fsync",     "fdatasync", "fchmod",  "fchown",
+                                    "link",      "linkat",    "rename",  "renameat",
+                                    "renameat2", "unlink",    "unlinkat"};
 
 // KELDRIN killed by a real SIGKILL as it enters each call that syncs,
-// links, renames or removes a file, in turn: whenever it dies, the
-// scenery's name leads to the whole old or the whole new file, every other
-// name to a whole file of the old or the finished run, and nothing but
-// hidden temporaries is left.
+// links, renames or removes a file, each call of each kind in turn (the
+// counts of strace's injection are kept for each kind apart): whenever it
+// dies, the scenery's name leads to the whole old or the whole new file,
+// every other name to a whole file of the old or the finished run, and
+// nothing but hidden temporaries is left.
 TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
   std::string strace = onPath("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  auto prepare = [](const fs::path& dir) {
+    writeFile(dir / "TOWN.SC1", town());
+    writeFile(dir / "TOWN.BAK", kVictim);
+    writeFile(dir / "GROUP.CUT", kVictim);
+    writeFile(dir / "TOWN.MAP", kVictim);
+  };
   for (char key : {'T', 'R'}) {
     SCOPED_TRACE(operation(key).name);
     std::string keys = keysFor(operation(key), true);
-    auto prepare = [](const fs::path& dir) {
-      writeFile(dir / "TOWN.SC1", town());
-      writeFile(dir / "TOWN.BAK", kVictim);
-      writeFile(dir / "GROUP.CUT", kVictim);
-      writeFile(dir / "TOWN.MAP", kVictim);
-    };
+    std::map<std::string, ByteVector> old;
     std::map<std::string, ByteVector> finished;
     {
       ScopedTempDir dir;
       prepare(dir.path());
+      for (const std::string& name : namesIn(dir.path())) old[name] = readFile(dir / name);
       ASSERT_EQ(keldrin(dir.path(), {"TOWN"}, keys).exitStatus, 0);
       for (const std::string& name : namesIn(dir.path())) finished[name] = readFile(dir / name);
     }
-    bool ended = false;
-    for (int call = 1; !ended && call < 200; ++call) {
-      SCOPED_TRACE("killed at call " + std::to_string(call));
-      ScopedTempDir dir;
-      prepare(dir.path());
-      std::map<std::string, ByteVector> old;
-      for (const std::string& name : namesIn(dir.path())) old[name] = readFile(dir / name);
-      ChildRun run;
-      run.directory = dir.path();
-      run.arguments = {
-          "-o",
-          "/dev/null",
-          "-e",
-          std::string("trace=") + kCommitCalls,
-          "-e",
-          std::string("inject=") + kCommitCalls + ":signal=KILL:when=" + std::to_string(call),
-          KELDRIN_PATH,
-          "TOWN"};
-      run.keys = keys;
-      ChildOutcome outcome = runChild(strace, run);
-      ASSERT_FALSE(outcome.timedOut);
-      ended = outcome.exitStatus == 0;
-      for (const std::string& name : namesIn(dir.path())) {
-        if (name.starts_with('.')) continue;
-        SCOPED_TRACE(name);
-        ByteVector now = readFile(dir / name);
-        bool whole = (old.count(name) && now == old[name]) ||
-                     (finished.count(name) && now == finished[name]) ||
-                     (name == "TOWN.BAK" && now == town());
-        EXPECT_TRUE(whole);
+    for (const char* call : kCommitCalls) {
+      bool ended = false;
+      for (int nth = 1; !ended && nth < 100; ++nth) {
+        SCOPED_TRACE(std::string("killed at ") + call + " " + std::to_string(nth));
+        ScopedTempDir dir;
+        prepare(dir.path());
+        ChildRun run;
+        run.directory = dir.path();
+        run.arguments = {"-o",
+                         "/dev/null",
+                         "-e",
+                         std::string("trace=") + call,
+                         "-e",
+                         std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(nth),
+                         KELDRIN_PATH,
+                         "TOWN"};
+        run.keys = keys;
+        ChildOutcome outcome = runChild(strace, run);
+        ASSERT_FALSE(outcome.timedOut);
+        ended = outcome.exitStatus == 0;
+        for (const std::string& name : namesIn(dir.path())) {
+          if (name.starts_with('.')) continue;
+          SCOPED_TRACE(name);
+          ByteVector now = readFile(dir / name);
+          bool whole = (old.count(name) && now == old[name]) ||
+                       (finished.count(name) && now == finished[name]);
+          EXPECT_TRUE(whole);
+        }
+        ASSERT_TRUE(fs::is_regular_file(dir / "TOWN.SC1"));
+        if (readFile(dir / "TOWN.SC1") != town()) {
+          EXPECT_EQ(readFile(dir / "TOWN.BAK"), town());
+        }
+        if (ended) {
+          EXPECT_EQ(namesIn(dir.path()).size(), finished.size());
+        }
       }
-      EXPECT_TRUE(fs::is_regular_file(dir / "TOWN.SC1"));
-      if (ended) {
-        EXPECT_EQ(namesIn(dir.path()).size(), finished.size());
-      }
+      EXPECT_TRUE(ended);
     }
-    EXPECT_TRUE(ended);
   }
 }
 

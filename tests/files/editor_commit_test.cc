@@ -1,0 +1,130 @@
+// The commit of a whole editor run through the fault file system: a
+// failure of its last rename, and the run killed at each of its steps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/control/control_fixture.h"
+#include "tests/support/editor_harness.h"
+
+namespace scenery::testing {
+namespace {
+
+using Contents = std::map<std::string, ByteVector>;
+
+const ByteVector kOlderBackup = {'o', 'l', 'd', 'e', 'r'};
+
+// A Cut with a MAP file over a town with an older backup and an older CUT
+// file of the same name.
+void prepare(EditorHarness& editor) {
+  for (const std::string& name : editor.files()) std::filesystem::remove_all(editor.dir() / name);
+  editor.put("TOWN.SC1", markedTown());
+  editor.put("TOWN.BAK", kOlderBackup);
+  editor.put("GROUP.CUT", groupCut());
+}
+
+constexpr const char* kCutKeys = "TGROUP\nY\rY";
+
+// The files of the directory by name; hidden temporaries apart.
+Contents contentsOf(const EditorHarness& editor, bool withHidden = false) {
+  Contents contents;
+  for (const std::string& name : editor.files())
+    if (withHidden || !name.starts_with('.')) contents[name] = editor.get(name);
+  return contents;
+}
+
+Contents before() {
+  return {{"GROUP.CUT", groupCut()}, {"TOWN.BAK", kOlderBackup}, {"TOWN.SC1", markedTown()}};
+}
+
+// What the run makes when nothing fails.
+Contents finished() {
+  EditorHarness editor;
+  prepare(editor);
+  EXPECT_EQ(editor.run({"TOWN"}, kCutKeys).status, 0);
+  return contentsOf(editor, true);
+}
+
+// Should the rename over the scenery's name fail, the scenery is unchanged
+// and the backup holds it too; the CUT and MAP files are as they were.
+TEST(EditorCommit, TheLastRenameFailingLeavesTheSceneryAndSaysSo) {
+  EditorHarness probe;
+  prepare(probe);
+  ASSERT_EQ(probe.run({"TOWN"}, kCutKeys).status, 0);
+  std::size_t lastRename = 0;
+  for (const auto& call : probe.fileSystem().log())
+    if (call.call == FileCall::Rename && call.name.find("TOWN.SC1") != std::string::npos &&
+        call.other != "TOWN.SC1")
+      ++lastRename;
+
+  EditorHarness editor;
+  prepare(editor);
+  editor.fileSystem().add(Fault::failing(FileCall::Rename, "TOWN.SC1", lastRename, EBUSY));
+  EditorOutcome outcome = editor.run({"TOWN"}, kCutKeys);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messageLine,
+            failureLine("Unable to replace TOWN.SC1, left unchanged (TOWN.BAK holds it too) : "));
+  EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EBUSY)) + "\n");
+  Contents expected = before();
+  expected["TOWN.BAK"] = markedTown();
+  EXPECT_EQ(contentsOf(editor, true), expected);
+}
+
+// Killed by the fault file system at each call from the first sync of an
+// output on: the scenery's name always leads to the whole old or new file,
+// every other name to a whole file, old or new.
+TEST(EditorCommit, AKillAtEachStepLeavesWholeFiles) {
+  const Contents done = finished();
+  std::size_t firstSync = 0;
+  std::size_t calls = 0;
+  {
+    EditorHarness probe;
+    prepare(probe);
+    ASSERT_EQ(probe.run({"TOWN"}, kCutKeys).status, 0);
+    const auto& log = probe.fileSystem().log();
+    calls = log.size();
+    while (firstSync < calls && log[firstSync].call != FileCall::Sync) ++firstSync;
+  }
+  ASSERT_LT(firstSync, calls);
+  EditorHarness editor;
+  for (std::size_t call = firstSync; call <= calls; ++call) {
+    SCOPED_TRACE("killed at call " + std::to_string(call));
+    prepare(editor);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      editor.fileSystem().add(Fault::killing(std::nullopt, "", call));
+      ::_exit(editor.run({"TOWN"}, kCutKeys).status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    Contents now = contentsOf(editor);
+    const Contents old = before();
+    for (const auto& [name, bytes] : now) {
+      SCOPED_TRACE(name);
+      bool whole = (old.count(name) && bytes == old.at(name)) ||
+                   (done.count(name) && bytes == done.at(name));
+      EXPECT_TRUE(whole);
+    }
+    ASSERT_EQ(now.count("TOWN.SC1"), 1u);
+    if (now.at("TOWN.SC1") != markedTown()) {
+      EXPECT_EQ(now.at("TOWN.BAK"), markedTown());
+    }
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(contentsOf(editor, true), done);
+    } else {
+      EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing
