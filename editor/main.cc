@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  keldrin::installInterruptHandlers();
+  keldrin::catchInterrupts();
   // A screen nobody reads any more (standard output a closed pipe) must not
   // end the program in the middle of a pass: the writes fail instead, and
   // the run goes on to its end, which the exit status tells.

@@ -7,8 +7,10 @@
 #include "editor/control/run_context.h"
 #include "editor/control/screen_progress.h"
 #include "editor/control/working_files.h"
+#include "editor/core/interrupt.h"
 #include "editor/core/run_failure.h"
 #include "editor/location/marker_scan.h"
+#include "editor/screens/input_wait.h"
 #include "editor/screens/screen_frame.h"
 #include "editor/screens/selection_screen.h"
 #include "editor/sections/map_report.h"
@@ -153,6 +155,11 @@ void runPasses(RunContext& run, RunFrontEnd& frontEnd) {
   plan.operation = OperationCode::Paste;
   reopenForPaste(run);
   runPass(run, frontEnd);
+}
+
+void catchInterrupts() {
+  installInterruptHandlers();
+  watchInterrupts({interruptingSignals(), interruptRequested});
 }
 
 int runEditor(Terminal& terminal, files::FileSystem& files,

@@ -21,6 +21,10 @@ namespace keldrin {
 int runEditor(Terminal& terminal, files::FileSystem& files,
               const std::vector<std::string>& arguments);
 
+// Catches the interrupting signals and hands them to the terminal's reads:
+// a run they interrupt is abandoned like one ended with <ESC>.
+void catchInterrupts();
+
 // What a run's passes meet of the one who started it: the questions still
 // to come and where each pass tells its progress. The screen asks and
 // shows; a run without the screen has its answers given beforehand.

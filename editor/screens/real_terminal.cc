@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "editor/core/interrupt.h"
+#include "editor/screens/input_wait.h"
 #include "editor/screens/terminal_events.h"
 
 namespace keldrin {
@@ -80,10 +80,10 @@ bool writableWithin(int fd, int timeoutMs) {
 // a later one when the output takes nothing for a moment.
 int writeFully(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    if (interruptRequested() && !writableWithin(fd, kInterruptedWriteWaitMs)) return EINTR;
+    if (interruptNoted() && !writableWithin(fd, kInterruptedWriteWaitMs)) return EINTR;
     ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) {
-      if (interruptRequested()) return EINTR;
+      if (interruptNoted()) return EINTR;
       continue;
     }
     if (written < 0) return errno;

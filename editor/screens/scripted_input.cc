@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "editor/core/interrupt.h"
+#include "editor/screens/input_wait.h"
 #include "editor/screens/terminal.h"
 
 namespace keldrin {
@@ -66,7 +66,7 @@ bool FdByteSource::byteArrivesWithin(int timeoutMs) {
 }
 
 std::optional<unsigned char> ScriptedInput::nextByte() {
-  if (interruptRequested()) return std::nullopt;
+  if (interruptNoted()) return std::nullopt;
   std::optional<unsigned char> byte = source_.nextByte();
   if (lineFeedMayFollow_) {
     lineFeedMayFollow_ = false;
@@ -92,7 +92,7 @@ std::optional<std::string> ScriptedInput::readWord(std::size_t maxLength) {
   }
   while (byte && !isLineBreak(*byte)) byte = nextByte();
   lineFeedMayFollow_ = byte == '\r';
-  if (interruptRequested()) return std::nullopt;
+  if (interruptNoted()) return std::nullopt;
   return word;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "editor/control/main_loop.h"
 #include "editor/screens/memory_terminal.h"
 #include "editor/screens/scripted_input.h"
 
@@ -18,7 +19,7 @@ namespace {
 class InterruptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    installInterruptHandlers();
+    catchInterrupts();
     resetInterruptForTests();
   }
   void TearDown() override { resetInterruptForTests(); }
