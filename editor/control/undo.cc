@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "editor/core/scenery_source.h"
 #include "files/errors.h"
 #include "files/file_identity.h"
 #include "files/input_file.h"
@@ -44,40 +45,16 @@ UndoOutcome failed(const std::string& text, int error) {
   return {1, text + ": " + files::errorText(error)};
 }
 
-// The first bytes of the file up to the size of `into`; fewer at its end.
-int readStart(files::FileSystem& system, int fd, scenery::MutableBytes into, std::size_t& got) {
-  got = 0;
-  if (int error = system.seek(fd, 0)) return error;
-  while (got < into.size()) {
-    std::size_t done = 0;
-    if (int error = system.read(fd, into.subspan(got), done)) return error;
-    if (done == 0) break;
-    got += done;
-  }
-  return 0;
-}
-
-// Why the open file is not shaped like a scenery file (its header's offsets
-// must lie inside it, and it must fit the 16-bit offsets), or null.
-const char* shapeProblem(const scenery::SceneryHeader& header, std::size_t headerBytes,
-                         off_t size) {
-  if (size > static_cast<off_t>(scenery::kMaxFileSize)) return "longer than 65535 bytes";
-  if (headerBytes < scenery::kHeaderSize) return "shorter than a scenery header";
-  if (header.descriptionOffset() + scenery::kDescriptionSize > static_cast<std::size_t>(size))
-    return "its description lies outside the file";
-  for (const scenery::SectionLayout& section : scenery::kSections)
-    if (header.sectionOffset(section.kind) >= size) return "a section lies outside the file";
-  return nullptr;
-}
-
-// Refuses a file that is not shaped like a scenery file; empty when it is.
+// Refuses a file that is not shaped like a scenery file the editor would
+// edit; empty when it is.
 std::optional<UndoOutcome> refuseUnlessScenery(files::FileSystem& system, const OpenFile& file,
                                                const std::string& name) {
-  scenery::SceneryHeader header;
-  std::size_t got = 0;
-  if (int error = readStart(system, file.fd, header.bytes, got))
-    return failed("cannot read " + name, error);
-  if (const char* problem = shapeProblem(header, got, file.status.st_size))
+  if (file.status.st_size < static_cast<off_t>(scenery::kHeaderSize))
+    return refused(name + " is not a scenery file (shorter than its header); nothing changed");
+  int error = 0;
+  std::string problem = shapeRefusal(system, file.fd, file.status, error);
+  if (error != 0) return failed("cannot read " + name, error);
+  if (!problem.empty())
     return refused(name + " is not a scenery file (" + problem + "); nothing changed");
   return std::nullopt;
 }

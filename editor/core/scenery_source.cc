@@ -34,6 +34,30 @@ RunFailure unusableShape(const std::string& name, const std::string& problem) {
 
 }  // namespace
 
+std::string shapeRefusal(files::FileSystem& system, int fd, const struct stat& status, int& error) {
+  error = 0;
+  if (status.st_size > static_cast<off_t>(scenery::kMaxFileSize)) {
+    scenery::Problem tooLarge{};
+    tooLarge.kind = scenery::ProblemKind::FileTooLarge;
+    tooLarge.value = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
+    return scenery::problemText(tooLarge);
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  std::size_t filled = 0;
+  error = system.seek(fd, 0);
+  while (error == 0 && filled < bytes.size()) {
+    std::size_t done = 0;
+    error = system.read(fd, files::MutableBytes(bytes).subspan(filled), done);
+    if (done == 0) break;
+    filled += done;
+  }
+  if (error != 0) return {};
+  bytes.resize(filled);
+  for (const scenery::Problem& problem : scenery::checkStructure(bytes))
+    if (refusesEditing(problem.kind)) return scenery::problemText(problem);
+  return {};
+}
+
 ScenerySource::~ScenerySource() {
   if (fd_ >= 0) system_.close(fd_);
 }
@@ -59,25 +83,10 @@ int ScenerySource::reader() const {
 }
 
 void ScenerySource::checkShape() const {
-  if (status_.st_size > static_cast<off_t>(scenery::kMaxFileSize)) {
-    scenery::Problem tooLarge{};
-    tooLarge.kind = scenery::ProblemKind::FileTooLarge;
-    tooLarge.value = static_cast<std::uint32_t>(std::min<off_t>(status_.st_size, UINT32_MAX));
-    throw unusableShape(name_, scenery::problemText(tooLarge));
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status_.st_size));
-  std::size_t filled = 0;
-  int error = system_.seek(fd_, 0);
-  while (error == 0 && filled < bytes.size()) {
-    std::size_t done = 0;
-    error = system_.read(fd_, files::MutableBytes(bytes).subspan(filled), done);
-    if (done == 0) break;
-    filled += done;
-  }
+  int error = 0;
+  std::string problem = shapeRefusal(system_, fd_, status_, error);
   if (error != 0) throw openFailure("source", name_, error);
-  bytes.resize(filled);
-  for (const scenery::Problem& problem : scenery::checkStructure(bytes))
-    if (refusesEditing(problem.kind)) throw unusableShape(name_, scenery::problemText(problem));
+  if (!problem.empty()) throw unusableShape(name_, problem);
 }
 
 void ScenerySource::checkUnchanged() const {

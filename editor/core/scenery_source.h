@@ -42,4 +42,9 @@ class ScenerySource {
   struct stat status_ {};
 };
 
+// Why the file open at `fd`, of `status`, cannot be edited: the new file's
+// 16-bit offsets could not hold it, or its header leads outside it. The
+// problem in words, or empty; a failed read leaves its error in `error`.
+std::string shapeRefusal(files::FileSystem& system, int fd, const struct stat& status, int& error);
+
 }  // namespace keldrin

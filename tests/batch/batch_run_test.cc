@@ -17,12 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
 
-// Every file of a folder by name, with its bytes.
+// Every file under a folder by its name there, with its bytes.
 using Snapshot = std::map<std::string, std::vector<std::uint8_t>>;
 
 Snapshot snapshot(const ScopedTempDir& dir) {
   Snapshot files;
-  for (const std::string& name : dir.fileNames()) files[name] = readFile(dir / name);
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir.path()).string()] = readFile(entry.path());
   return files;
 }
 
@@ -44,6 +46,7 @@ void writeDemoFiles(const ScopedTempDir& dir) {
   fs::copy_file(maker / "GROUP.CUT", dir / "GROUP.CUT");
   fs::copy_file(DEMO_SCENERY_PATH, dir / "TOWN.SC1");
   fs::copy_file(DEMO_SCENERY_PATH, dir / "FIELD.SC1");
+  fs::create_directory(dir / "sub.d");
 }
 
 // The same edit given as options and typed as keys at the questions.
@@ -70,6 +73,9 @@ const Edit kEdits[] = {
      "DN12456789ABCDEFGHIJKLMNOPQRSVWX\rN"},
     {"copy", {"--operation=copy", "--cut-file=GROUP", "--keep-markers", "TOWN"}, "CGROUP\nY\r"},
     {"copy to a new name", {"--operation=copy", "--cut-file=OTHER", "TOWN"}, "COTHER\nN\r"},
+    {"copy to a name with its extension",
+     {"--operation=copy", "--cut-file=sub.d/other.cut", "TOWN"},
+     "Csub.d/other.cut\nN\r"},
     {"cut with a MAP file",
      {"--operation=cut", "--cut-file=GROUP", "--map", "TOWN"},
      "TGROUP\nN\rY"},

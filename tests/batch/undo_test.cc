@@ -160,7 +160,7 @@ TEST(Undo, RefusesAndChangesNothing) {
          writeFile(d / "TOWN.SC1", editedScenery());
          writeFile(d / "TOWN.BAK", ByteVector(41, 0));
        },
-       "TOWN.BAK is not a scenery file (shorter than a scenery header)"},
+       "TOWN.BAK is not a scenery file (shorter than its header)"},
       {"backup's section past its end",
        [](const ScopedTempDir& d) {
          writeFile(d / "TOWN.SC1", editedScenery());
@@ -168,15 +168,15 @@ TEST(Undo, RefusesAndChangesNothing) {
          scenery::testing::setLe16At(older, 24, static_cast<std::uint16_t>(older.size()));
          writeFile(d / "TOWN.BAK", older);
        },
-       "TOWN.BAK is not a scenery file (a section lies outside the file)"},
+       "TOWN.BAK is not a scenery file (the Objects section offset"},
       {"scenery's description past its end",
        [](const ScopedTempDir& d) {
          ByteVector edited = editedScenery();
-         scenery::testing::setLe16At(edited, 4, static_cast<std::uint16_t>(edited.size() - 30));
+         scenery::testing::setLe16At(edited, 4, static_cast<std::uint16_t>(edited.size()));
          writeFile(d / "TOWN.SC1", edited);
          writeFile(d / "TOWN.BAK", olderScenery());
        },
-       "TOWN.SC1 is not a scenery file (its description lies outside the file)"},
+       "TOWN.SC1 is not a scenery file (the description offset"},
       {"scenery too long for a scenery file",
        [](const ScopedTempDir& d) {
          ByteVector edited = editedScenery();
@@ -184,7 +184,7 @@ TEST(Undo, RefusesAndChangesNothing) {
          writeFile(d / "TOWN.SC1", edited);
          writeFile(d / "TOWN.BAK", olderScenery());
        },
-       "TOWN.SC1 is not a scenery file (longer than 65535 bytes)"},
+       "TOWN.SC1 is not a scenery file (the file is 65536 bytes"},
       {"backup a directory",
        [](const ScopedTempDir& d) {
          writeFile(d / "TOWN.SC1", editedScenery());
