@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "editor/control/main_loop.h"
 #include "editor/control/option_menu.h"

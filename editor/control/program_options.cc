@@ -363,6 +363,7 @@ class CommandReader {
   bool typesGiven_ = false;
   bool typesListed_[kTypeEntryCount] = {};
 };
+
 }  // namespace
 
 ProgramCommand readProgramCommand(const std::vector<std::string>& arguments) {
