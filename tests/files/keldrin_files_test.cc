@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -518,6 +519,28 @@ std::string onPath(const std::string& program) {
   return "";
 }
 
+// An environment variable extended for the lifetime of the object, for
+// the programs started meanwhile.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& added) : name_(name) {
+    const char* value = std::getenv(name);
+    if (value) previous_ = value;
+    std::string extended = previous_ ? *previous_ + ":" + added : added;
+    ::setenv(name, extended.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (previous_)
+      ::setenv(name_, previous_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
 // The calls that make the files of a run whole and put them in place.
 const char* const kCommitCalls[] = {"fsync",     "fdatasync", "fchmod",  "fchown",
                                     "link",      "linkat",    "rename",  "renameat",
@@ -532,6 +555,8 @@ const char* const kCommitCalls[] = {"fsync",     "fdatasync", "fchmod",  "fchown
 TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
   std::string strace = onPath("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  // A leak check under the sanitizers cannot run in a traced program.
+  ScopedEnvironment noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
   auto prepare = [](const fs::path& dir) {
     writeFile(dir / "TOWN.SC1", town());
     writeFile(dir / "TOWN.BAK", kVictim);
@@ -573,7 +598,11 @@ TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
         run.keys = keys;
         ChildOutcome outcome = runChild(strace, run);
         ASSERT_FALSE(outcome.timedOut);
-        ended = outcome.exitStatus == 0;
+        // strace ends as its program did: by the same signal.
+        ended = outcome.signal != SIGKILL && outcome.exitStatus != 128 + SIGKILL;
+        if (ended) {
+          EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+        }
         for (const std::string& name : namesIn(dir.path())) {
           if (name.starts_with('.')) continue;
           SCOPED_TRACE(name);
