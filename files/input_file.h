@@ -51,7 +51,9 @@ class InputFile {
   FileSystem& system_;
   int fd_ = -1;
   int error_ = 0;
-  std::array<std::uint8_t, 16384> buffer_{};
+  // Only what a read put in is ever read: left uninitialised, a page is
+  // touched when the file needs it.
+  std::array<std::uint8_t, 16384> buffer_;
   std::size_t bufferStart_ = 0;
   std::size_t bufferEnd_ = 0;
   // The file offset of buffer_[0], while it is known; the file's own

@@ -52,7 +52,9 @@ class OutputFile {
   int fd_ = -1;
   int error_ = 0;
   std::string name_;
-  std::array<std::uint8_t, 8192> buffer_{};
+  // Only what a write put in is ever sent: left uninitialised, a page is
+  // touched when the file needs it.
+  std::array<std::uint8_t, 8192> buffer_;
   std::size_t buffered_ = 0;
 };
 
