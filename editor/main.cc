@@ -16,7 +16,6 @@
 #include "editor/control/undo.h"
 #include "editor/core/interrupt.h"
 #include "editor/screens/real_terminal.h"
-#include "files/dry_run_file_system.h"
 #include "files/posix_file_system.h"
 #include "files/standard_descriptors.h"
 #include "version.h"
@@ -49,13 +48,10 @@ int undo(const std::string& scenery) {
 }
 
 // An edit with its answers given: the summary on standard output, a
-// failure on standard error. A dry run goes through a file system that
-// keeps in memory whatever the run writes.
+// failure on standard error.
 int withoutScreen(const std::string& scenery, const keldrin::BatchAnswers& answers) {
-  files::DryRunFileSystem dryRun(files::systemFileSystem());
-  files::FileSystem& system =
-      answers.dryRun ? static_cast<files::FileSystem&>(dryRun) : files::systemFileSystem();
-  keldrin::BatchOutcome outcome = keldrin::runWithoutScreen(system, scenery, answers);
+  keldrin::BatchOutcome outcome =
+      keldrin::runWithoutScreen(files::systemFileSystem(), scenery, answers);
   if (outcome.status != 0) {
     std::fprintf(stderr, "%s: %s\n", kProgram, outcome.failure.c_str());
     return outcome.status;

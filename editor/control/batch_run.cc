@@ -12,6 +12,7 @@
 #include "editor/control/run_context.h"
 #include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
+#include "files/dry_run_file_system.h"
 #include "scenery/layout.h"
 
 namespace keldrin {
@@ -126,9 +127,11 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
                               const BatchAnswers& answers) {
   NoScreen screen;
   BatchOutcome outcome;
+  files::DryRunFileSystem dryRunFiles(files);
+  files::FileSystem& used = answers.dryRun ? dryRunFiles : files;
   {
     // The run's files are removed, when it fails, as the context goes.
-    auto run = std::make_unique<RunContext>(screen, files);
+    auto run = std::make_unique<RunContext>(screen, used);
     BatchFrontEnd frontEnd(answers);
     try {
       runAll(*run, given, answers, frontEnd);

@@ -19,7 +19,8 @@ struct BatchOutcome {
 };
 
 // Edits the scenery named `given` (as on the screen: ".SC1" added when it
-// has no extension) with the answers; everything through `files`.
+// has no extension) with the answers; everything through `files`, which a
+// dry run reads only.
 BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given,
                               const BatchAnswers& answers);
 
