@@ -38,8 +38,9 @@ constexpr const char* kUsage =
     "N interleaved rounds (default 101) in fresh folders under DIRECTORY\n"
     "(default /dev/shm, a memory file system, where the programs' own work\n"
     "shows). --only keeps the cases whose name holds TEXT (\"Paste\",\n"
-    "\"64 KB\", \"SCNLIST\"). --save writes each case's input files, the files one editor run\n"
-    "leaves and its screen bytes to DIRECTORY/<case>/, to compare builds.\n";
+    "\"64 KB\", \"SCNLIST\"). --save writes each case's input files, the\n"
+    "files one editor run leaves and its screen bytes to DIRECTORY/<case>/,\n"
+    "to compare builds.\n";
 
 // One editor operation as the benchmark runs it.
 struct Operation {
