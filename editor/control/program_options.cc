@@ -184,7 +184,7 @@ std::string sectionOptionName(const scenery::SectionLayout& section) {
   return name;
 }
 
-// The CategorySelection entry of a section named or numbered in a list.
+// The selection entry of a section named or numbered in a list.
 std::optional<int> sectionEntry(std::string_view item) {
   for (const scenery::SectionLayout& section : scenery::kSections) {
     bool numbered = item.size() == 1 && item[0] == static_cast<char>('0' + section.number);
@@ -258,7 +258,7 @@ class CommandReader {
         return takeTypes(option.value);
       case kSeeObjects:
       case kNoSeeObjects:
-        answers.selection.setSelected(kSeeObjectsEntry, option.id == kSeeObjects);
+        answers.selection.setSelected(scenery::kSeeObjectsEntry, option.id == kSeeObjects);
         return true;
       case kMap:
       case kNoMap:
@@ -287,7 +287,7 @@ class CommandReader {
   // Exactly the sections listed; as on the screen, leaving Objects out
   // leaves out all its types too.
   bool takeSections(const std::string& value) {
-    CategorySelection& selection = command_.answers.selection;
+    scenery::CategorySelection& selection = command_.answers.selection;
     bool listed[scenery::kSectionCount] = {};
     std::string_view rest = value;
     for (;;) {
@@ -302,22 +302,22 @@ class CommandReader {
     }
     for (int entry = 0; entry < static_cast<int>(scenery::kSectionCount); ++entry)
       selection.setSelected(entry, listed[entry]);
-    for (int type = 0; type < kTypeEntryCount; ++type)
-      selection.setSelected(kFirstTypeEntry + type, listed[kObjectsEntry]);
+    for (int type = 0; type < scenery::kTypeEntryCount; ++type)
+      selection.setSelected(scenery::kFirstTypeEntry + type, listed[scenery::kObjectsEntry]);
     return true;
   }
 
   // Exactly the object types given, as letters.
   bool takeTypes(const std::string& value) {
-    bool listed[kTypeEntryCount] = {};
+    bool listed[scenery::kTypeEntryCount] = {};
     for (char c : value) {
       char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (letter < 'A' || letter >= 'A' + kTypeEntryCount)
+      if (letter < 'A' || letter >= 'A' + scenery::kTypeEntryCount)
         return invalid(value, kTypes, "object type letters A to X");
       listed[letter - 'A'] = true;
     }
     if (value.empty()) return invalid(value, kTypes, "object type letters A to X");
-    for (int type = 0; type < kTypeEntryCount; ++type) typesListed_[type] = listed[type];
+    for (int type = 0; type < scenery::kTypeEntryCount; ++type) typesListed_[type] = listed[type];
     typesGiven_ = true;
     return true;
   }
@@ -346,10 +346,10 @@ class CommandReader {
         return usageError(optionName(id) + " does not apply to " + operationName_);
     if ((asked_ & kAsksCutFile) && answers.cutName.empty())
       return usageError(operationName_ + " needs '--cut-file'");
-    if (typesGiven_ && !command_.answers.selection.selected(kObjectsEntry))
+    if (typesGiven_ && !command_.answers.selection.selected(scenery::kObjectsEntry))
       return usageError("'--types' needs the objects section, which '--sections' leaves out");
-    for (int type = 0; typesGiven_ && type < kTypeEntryCount; ++type)
-      command_.answers.selection.setSelected(kFirstTypeEntry + type, typesListed_[type]);
+    for (int type = 0; typesGiven_ && type < scenery::kTypeEntryCount; ++type)
+      command_.answers.selection.setSelected(scenery::kFirstTypeEntry + type, typesListed_[type]);
     if (!hasScenery) return usageError("'--operation' needs a SCENERY operand");
     return action(ProgramAction::Batch);
   }
@@ -361,7 +361,7 @@ class CommandReader {
   std::vector<int> answered_;  // the answering options, in the order given
   std::string operationName_;
   bool typesGiven_ = false;
-  bool typesListed_[kTypeEntryCount] = {};
+  bool typesListed_[scenery::kTypeEntryCount] = {};
 };
 
 }  // namespace

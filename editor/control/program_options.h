@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/core/category_selection.h"
 #include "editor/core/plan.h"
+#include "scenery/category_selection.h"
 
 namespace keldrin {
 
@@ -19,10 +19,10 @@ struct BatchAnswers {
   OperationCode operation = OperationCode::None;  // Reorder as itself
   std::string cutName;                            // as given (Copy, Cut, Paste)
   bool saveMarkers = false;
-  CategorySelection selection;  // sections, SEE Objects, object types
-  bool createMap = false;       // Delete, Cut, Paste, Reorder
-  bool moveCentre = false;      // Move All
-  bool dryRun = false;          // everything but the writing
+  scenery::CategorySelection selection;  // sections, SEE Objects, object types
+  bool createMap = false;                // Delete, Cut, Paste, Reorder
+  bool moveCentre = false;               // Move All
+  bool dryRun = false;                   // everything but the writing
 };
 
 enum class ProgramAction { Help, Version, Edit, Batch, Undo, UsageError };

@@ -17,20 +17,20 @@ void ScreenProgress::recordRead(int entry) {
 }
 
 void ScreenProgress::objectTypeRead(int type) {
-  count(kFirstTypeEntry + type);
+  count(scenery::kFirstTypeEntry + type);
 }
 
 void ScreenProgress::count(int entry) {
-  if (entry < 0 || entry >= kEntryCount) return;
+  if (entry < 0 || entry >= scenery::kEntryCount) return;
   auto index = static_cast<std::size_t>(entry);
   ++counts_[index];
   changedAt_[index] = ++changes_;
 }
 
 void ScreenProgress::showCounts() {
-  std::array<int, kEntryCount> changed{};
+  std::array<int, scenery::kEntryCount> changed{};
   std::size_t changedCount = 0;
-  for (int entry = 0; entry < kEntryCount; ++entry)
+  for (int entry = 0; entry < scenery::kEntryCount; ++entry)
     if (changedAt_[static_cast<std::size_t>(entry)] != 0) changed[changedCount++] = entry;
   std::sort(changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(changedCount),
             [this](int a, int b) {

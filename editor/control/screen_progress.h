@@ -11,9 +11,9 @@
 #include <array>
 #include <cstdint>
 
-#include "editor/core/category_selection.h"
 #include "editor/core/pass.h"
 #include "editor/screens/terminal.h"
+#include "scenery/category_selection.h"
 
 namespace keldrin {
 
@@ -36,9 +36,9 @@ class ScreenProgress final : public PassProgress {
   void count(int entry);
 
   Terminal& screen_;
-  std::array<std::uint16_t, kEntryCount> counts_{};
+  std::array<std::uint16_t, scenery::kEntryCount> counts_{};
   // When each count last changed and was not drawn since; 0 when drawn.
-  std::array<std::uint32_t, kEntryCount> changedAt_{};
+  std::array<std::uint32_t, scenery::kEntryCount> changedAt_{};
   std::uint32_t changes_ = 0;
 };
 

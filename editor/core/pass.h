@@ -49,7 +49,7 @@ class PassProgress {
  public:
   virtual ~PassProgress() = default;
   virtual void sectionStarted(const char* message) = 0;
-  // `entry` is the section's entry in the CategorySelection.
+  // `entry` is the section's entry in the selection.
   virtual void recordRead(int entry) = 0;
   // `type` counts from 0 for type A.
   virtual void objectTypeRead(int type) = 0;

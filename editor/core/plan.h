@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "editor/core/category_selection.h"
 #include "editor/core/file_names.h"
+#include "scenery/category_selection.h"
 #include "scenery/markers.h"
 
 namespace keldrin {
@@ -32,7 +32,7 @@ struct RunPlan {
   // Everything but putting the outputs in place, over a file system that
   // writes nothing.
   bool dryRun = false;
-  CategorySelection selection;
+  scenery::CategorySelection selection;
   FileNames names;
 
   bool isCopyOrCut() const {

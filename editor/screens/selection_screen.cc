@@ -65,7 +65,7 @@ constexpr EntryKey kEntryKeys[] = {
     {25, 'P', 12, 53}, {26, 'Q', 13, 53}, {27, 'R', 14, 53}, {28, 'S', 15, 53}, {29, 'T', 16, 53},
     {30, 'U', 17, 53}, {31, 'V', 18, 53}, {32, 'W', 19, 53}, {33, 'X', 20, 53},
 };
-static_assert(sizeof kEntryKeys / sizeof kEntryKeys[0] == kEntryCount);
+static_assert(sizeof kEntryKeys / sizeof kEntryKeys[0] == scenery::kEntryCount);
 
 // "label %s" with the name, cut to the screen's width.
 std::string_view formatField(char (&field)[kScreenColumns + 1], const char* label,
@@ -90,26 +90,26 @@ int upperCase(int key) {
   return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }
 
-void setObjectsAndTypes(CategorySelection& selection, bool isSelected) {
-  selection.setSelected(kObjectsEntry, isSelected);
-  for (int entry = kFirstTypeEntry; entry < kEntryCount; ++entry) {
+void setObjectsAndTypes(scenery::CategorySelection& selection, bool isSelected) {
+  selection.setSelected(scenery::kObjectsEntry, isSelected);
+  for (int entry = scenery::kFirstTypeEntry; entry < scenery::kEntryCount; ++entry) {
     selection.setSelected(entry, isSelected);
   }
 }
 
-void applyKey(CategorySelection& selection, int key, bool deleteOperation) {
+void applyKey(scenery::CategorySelection& selection, int key, bool deleteOperation) {
   const EntryKey* entryKey = findKey(key);
   if (entryKey == nullptr) return;
   int entry = entryKey->entry;
-  if (entry == kObjectsEntry) {
-    setObjectsAndTypes(selection, !selection.selected(kObjectsEntry));
-  } else if (entry == kSeeObjectsEntry) {
+  if (entry == scenery::kObjectsEntry) {
+    setObjectsAndTypes(selection, !selection.selected(scenery::kObjectsEntry));
+  } else if (entry == scenery::kSeeObjectsEntry) {
     if (deleteOperation) selection.toggle(entry);
   } else {
     selection.toggle(entry);
     // Choosing a type makes no sense without its section.
-    if (entry >= kFirstTypeEntry && selection.selected(entry)) {
-      selection.setSelected(kObjectsEntry, true);
+    if (entry >= scenery::kFirstTypeEntry && selection.selected(entry)) {
+      selection.setSelected(scenery::kObjectsEntry, true);
     }
   }
 }
@@ -117,7 +117,7 @@ void applyKey(CategorySelection& selection, int key, bool deleteOperation) {
 }  // namespace
 
 void drawSelectionScreen(Terminal& terminal, std::string_view sourceName, std::string_view cutName,
-                         bool deleteOperation, const CategorySelection& selection) {
+                         bool deleteOperation, const scenery::CategorySelection& selection) {
   char sourceField[kScreenColumns + 1];
   char cutField[kScreenColumns + 1];
   terminal.clear();
@@ -129,9 +129,10 @@ void drawSelectionScreen(Terminal& terminal, std::string_view sourceName, std::s
   showSelection(terminal, selection, deleteOperation);
 }
 
-void showSelection(Terminal& terminal, const CategorySelection& selection, bool deleteOperation) {
+void showSelection(Terminal& terminal, const scenery::CategorySelection& selection,
+                   bool deleteOperation) {
   for (const EntryKey& entryKey : kEntryKeys) {
-    if (entryKey.entry == kSeeObjectsEntry && !deleteOperation) continue;
+    if (entryKey.entry == scenery::kSeeObjectsEntry && !deleteOperation) continue;
     terminal.setPosition(entryKey.markRow, entryKey.markColumn);
     terminal.writeChar(selection.selected(entryKey.entry) ? '+' : ' ');
   }
@@ -148,7 +149,8 @@ void showEntryCount(Terminal& terminal, int entry, int count) {
   }
 }
 
-bool selectCategories(Terminal& terminal, CategorySelection& selection, bool deleteOperation) {
+bool selectCategories(Terminal& terminal, scenery::CategorySelection& selection,
+                      bool deleteOperation) {
   for (;;) {
     terminal.setPosition(kKeyRow, kKeyColumn);
     int key = terminal.readKey();

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "editor/core/category_selection.h"
+#include "scenery/category_selection.h"
 #include "scenery/layout.h"
 
 namespace keldrin {
@@ -12,6 +12,6 @@ namespace keldrin {
 std::optional<int> objectTypeOf(scenery::Bytes record);
 // Whether the record's object type is selected; a record without an object
 // type is never held back.
-bool objectTypeSelected(const CategorySelection& selection, scenery::Bytes record);
+bool objectTypeSelected(const scenery::CategorySelection& selection, scenery::Bytes record);
 
 }  // namespace keldrin

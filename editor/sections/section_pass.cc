@@ -120,7 +120,7 @@ class SectionPass {
         progress_.recordFate(kind, RecordFate::Moved);
         return write(kind);
       case OperationCode::Delete:
-        if (see && !plan_.selection.selected(kSeeObjectsEntry)) return keep(kind, numbers);
+        if (see && !plan_.selection.selected(scenery::kSeeObjectsEntry)) return keep(kind, numbers);
         progress_.recordFate(kind, RecordFate::Deleted);
         return removeFromSection(numbers);
       case OperationCode::Copy:

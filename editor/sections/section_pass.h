@@ -14,7 +14,7 @@ namespace keldrin {
 // The constants of a section beyond its layout in the file.
 struct SectionParameters {
   scenery::SectionKind kind;
-  int selectionEntry;   // its entry in the CategorySelection
+  int selectionEntry;   // its entry in the selection
   const char* message;  // shown while it is processed
 };
 

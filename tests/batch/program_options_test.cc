@@ -14,12 +14,12 @@ namespace {
 using Arguments = std::vector<std::string>;
 
 // The selection as its three words, to compare it whole.
-std::vector<std::uint16_t> words(const CategorySelection& selection) {
+std::vector<std::uint16_t> words(const scenery::CategorySelection& selection) {
   return {selection.word(0), selection.word(1), selection.word(2)};
 }
 
-CategorySelection only(std::initializer_list<int> entries) {
-  CategorySelection selection;
+scenery::CategorySelection only(std::initializer_list<int> entries) {
+  scenery::CategorySelection selection;
   for (int entry : entries) selection.setSelected(entry, true);
   return selection;
 }
@@ -58,7 +58,7 @@ TEST(ProgramOptions, AnswersFromOptions) {
        {"TOWN", "--operation=delete", "--no-see-objects", "--map", "--dry-run"},
        answers(OperationCode::Delete,
                [](BatchAnswers& a) {
-                 a.selection.toggle(kSeeObjectsEntry);
+                 a.selection.toggle(scenery::kSeeObjectsEntry);
                  a.createMap = true;
                  a.dryRun = true;
                })},
@@ -69,21 +69,21 @@ TEST(ProgramOptions, AnswersFromOptions) {
        {"--operation=reorder", "--sections=Roads,timing-gates,9", "TOWN"},
        answers(OperationCode::Reorder,
                [](BatchAnswers& a) {
-                 for (int entry = 0; entry < kObjectsEntry; ++entry)
+                 for (int entry = 0; entry < scenery::kObjectsEntry; ++entry)
                    a.selection.setSelected(entry, entry == kRoads || entry == kTimingGates);
                })},
       {"objects left out with their types",
        {"--operation=move", "--sections=4", "TOWN"},
        answers(OperationCode::Move,
                [](BatchAnswers& a) {
-                 a.selection = only({kRoads, kSeeObjectsEntry});
+                 a.selection = only({kRoads, scenery::kSeeObjectsEntry});
                })},
       {"types, after or before the sections",
        {"--operation=move", "--types=qP", "--sections=objects,roads", "TOWN"},
        answers(OperationCode::Move,
                [](BatchAnswers& a) {
-                 a.selection = only(
-                     {kRoads, kObjectsEntry, kSeeObjectsEntry, typeEntry('P'), typeEntry('Q')});
+                 a.selection = only({kRoads, scenery::kObjectsEntry, scenery::kSeeObjectsEntry,
+                                     scenery::typeEntry('P'), scenery::typeEntry('Q')});
                })},
       {"the last of two answers",
        {"--operation=cut", "--map", "--no-map", "--cut-file=A", "--cut-file=B", "--keep-markers",

@@ -89,18 +89,18 @@ TEST(ProgressDrawing, LeavesTheScreenOfDrawingEveryCountAtOnce) {
   } kCases[] = {
       {"one section", {{3, 5}}},
       {"objects and their types",
-       {{8, 2}, {kFirstTypeEntry + 4, 1}, {8, 1}, {kFirstTypeEntry + 15, 2}}},
+       {{8, 2}, {scenery::kFirstTypeEntry + 4, 1}, {8, 1}, {scenery::kFirstTypeEntry + 15, 2}}},
       {"a count of 1000, then another type",
-       {{kFirstTypeEntry + 4, 1000}, {kFirstTypeEntry + 15, 3}}},
+       {{scenery::kFirstTypeEntry + 4, 1000}, {scenery::kFirstTypeEntry + 15, 3}}},
       {"another type, then a count of 1000",
-       {{kFirstTypeEntry + 15, 3}, {kFirstTypeEntry + 4, 1000}}},
+       {{scenery::kFirstTypeEntry + 15, 3}, {scenery::kFirstTypeEntry + 4, 1000}}},
       {"two sections", {{0, 2}, {-1, 0}, {1, 3}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     MemoryTerminal drawnAtOnce;
     MemoryTerminal deferred;
-    std::array<int, kEntryCount> counts{};
+    std::array<int, scenery::kEntryCount> counts{};
     {
       ScreenProgress progress(deferred);
       progress.sectionStarted("Processing Objects");
@@ -111,8 +111,8 @@ TEST(ProgressDrawing, LeavesTheScreenOfDrawingEveryCountAtOnce) {
           showMessage(drawnAtOnce, "Processing Polygons");
         }
         for (int i = 0; i < read.times; ++i) {
-          if (read.entry >= kFirstTypeEntry)
-            progress.objectTypeRead(read.entry - kFirstTypeEntry);
+          if (read.entry >= scenery::kFirstTypeEntry)
+            progress.objectTypeRead(read.entry - scenery::kFirstTypeEntry);
           else
             progress.recordRead(read.entry);
           showEntryCount(drawnAtOnce, read.entry, ++counts[static_cast<std::size_t>(read.entry)]);

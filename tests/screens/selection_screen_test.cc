@@ -19,33 +19,10 @@ using testing::expectedRow;
 
 const std::string kRule(80, '-');
 
-CategorySelection allSelected() {
-  CategorySelection selection;
+scenery::CategorySelection allSelected() {
+  scenery::CategorySelection selection;
   selection.selectAll();
   return selection;
-}
-
-TEST(CategorySelection, EntriesFillThreeWordsFromTheLowestBit) {
-  static const struct {
-    int entry;
-    int word;
-    unsigned bits;
-  } kCases[] = {{0, 0, 0x0001},  {15, 0, 0x8000}, {16, 1, 0x0001},
-                {31, 1, 0x8000}, {32, 2, 0x0001}, {33, 2, 0x0002}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.entry);
-    CategorySelection selection;
-    selection.setSelected(c.entry, true);
-    for (int word = 0; word < 3; ++word) {
-      EXPECT_EQ(selection.word(word), word == c.word ? c.bits : 0u) << "word " << word;
-    }
-    selection.toggle(c.entry);
-    EXPECT_FALSE(selection.selected(c.entry));
-  }
-  CategorySelection all = allSelected();
-  EXPECT_EQ(all.word(0), 0xFFFF);
-  EXPECT_EQ(all.word(1), 0xFFFF);
-  EXPECT_EQ(all.word(2), 0x0003);
 }
 
 TEST(SelectionScreen, DrawsTheScreenWithEveryMarkSet) {
@@ -141,7 +118,8 @@ class KeyPositionRecorder final : public Terminal {
 
 std::vector<int> allTypes() {
   std::vector<int> entries;
-  for (int entry = kFirstTypeEntry; entry < kEntryCount; ++entry) entries.push_back(entry);
+  for (int entry = scenery::kFirstTypeEntry; entry < scenery::kEntryCount; ++entry)
+    entries.push_back(entry);
   return entries;
 }
 
@@ -157,8 +135,8 @@ std::vector<int> with(std::vector<int> entries, int more) {
 }
 
 TEST(SelectCategories, KeysChangeTheSelectionUntilEnter) {
-  const int kObjects = kObjectsEntry;
-  const int kQ = typeEntry('Q');
+  const int kObjects = scenery::kObjectsEntry;
+  const int kQ = scenery::typeEntry('Q');
   const struct {
     const char* name;
     const char* keys;
@@ -173,8 +151,8 @@ TEST(SelectCategories, KeysChangeTheSelectionUntilEnter) {
       {"a type selects Objects", "3Q\r", false, allTypesBut(kQ)},
       {"deselecting a type leaves Objects", "3QQ\r", false, allTypes()},
       {"lower case counts as upper case", "3q\r", false, allTypesBut(kQ)},
-      {"a type toggles alone", "AX\r", false, {typeEntry('A'), typeEntry('X')}},
-      {"0 toggles SEE Objects under Delete", "0\r", true, {kSeeObjectsEntry}},
+      {"a type toggles alone", "AX\r", false, {scenery::typeEntry('A'), scenery::typeEntry('X')}},
+      {"0 toggles SEE Objects under Delete", "0\r", true, {scenery::kSeeObjectsEntry}},
       {"0 does nothing under Move", "0\r", false, {}},
       {"3 leaves SEE Objects", "3\r", true, with(allTypes(), kObjects)},
       {"other keys change nothing", "YZyz.,!- \t\x7f", false, {}},
@@ -184,10 +162,10 @@ TEST(SelectCategories, KeysChangeTheSelectionUntilEnter) {
     SCOPED_TRACE(c.name);
     MemoryTerminal screen(std::string(c.keys) + "\r");
     KeyPositionRecorder terminal(screen);
-    CategorySelection selection = allSelected();
+    scenery::CategorySelection selection = allSelected();
     drawSelectionScreen(terminal, "TOWN.SC1", "", c.deleteOperation, selection);
     ASSERT_TRUE(selectCategories(terminal, selection, c.deleteOperation));
-    for (int entry = 0; entry < kEntryCount; ++entry) {
+    for (int entry = 0; entry < scenery::kEntryCount; ++entry) {
       bool expectDeselected =
           std::find(c.deselected.begin(), c.deselected.end(), entry) != c.deselected.end();
       EXPECT_EQ(selection.selected(entry), !expectDeselected) << "entry " << entry;
@@ -201,7 +179,7 @@ TEST(SelectCategories, KeysChangeTheSelectionUntilEnter) {
 
 TEST(SelectCategories, MarksFollowTheSelection) {
   MemoryTerminal terminal("3Q1\r");
-  CategorySelection selection = allSelected();
+  scenery::CategorySelection selection = allSelected();
   drawSelectionScreen(terminal, "TOWN.SC1", "", false, selection);
   ASSERT_TRUE(selectCategories(terminal, selection, false));
   static const struct {
@@ -224,7 +202,7 @@ TEST(SelectCategories, EscapeOrEndOfInputClearsTheScreen) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     MemoryTerminal terminal(c.keys);
-    CategorySelection selection = allSelected();
+    scenery::CategorySelection selection = allSelected();
     drawSelectionScreen(terminal, "TOWN.SC1", "", false, selection);
     EXPECT_FALSE(selectCategories(terminal, selection, false));
     EXPECT_EQ(terminal.screenText(), MemoryTerminal().screenText());

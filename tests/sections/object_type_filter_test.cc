@@ -16,7 +16,7 @@ class ObjectTypeFilter : public ::testing::Test {
   bool selected() const { return objectTypeSelected(selection, record.bytes()); }
 
   scenery::RecordBuffer record;
-  CategorySelection selection;
+  scenery::CategorySelection selection;
 };
 
 TEST_F(ObjectTypeFilter, PairsOfKindsFollowTheirTypeEntry) {
@@ -34,20 +34,22 @@ TEST_F(ObjectTypeFilter, PairsOfKindsFollowTheirTypeEntry) {
     EXPECT_EQ(objectTypeOf(record.bytes()), c.type - 'A');
     selection.selectAll();
     EXPECT_TRUE(selected());
-    selection.setSelected(typeEntry(c.type), false);
+    selection.setSelected(scenery::typeEntry(c.type), false);
     EXPECT_FALSE(selected());
     // Only its own entry counts.
-    for (char other = 'A'; other <= 'X'; ++other) selection.setSelected(typeEntry(other), true);
-    selection.setSelected(typeEntry(c.type), false);
+    for (char other = 'A'; other <= 'X'; ++other)
+      selection.setSelected(scenery::typeEntry(other), true);
+    selection.setSelected(scenery::typeEntry(c.type), false);
     EXPECT_FALSE(selected());
-    for (char other = 'A'; other <= 'X'; ++other) selection.setSelected(typeEntry(other), false);
-    selection.setSelected(typeEntry(c.type), true);
+    for (char other = 'A'; other <= 'X'; ++other)
+      selection.setSelected(scenery::typeEntry(other), false);
+    selection.setSelected(scenery::typeEntry(c.type), true);
     EXPECT_TRUE(selected());
   }
 }
 
 TEST_F(ObjectTypeFilter, KindsWithoutATypeAreNeverHeldBack) {
-  for (char type = 'A'; type <= 'X'; ++type) selection.setSelected(typeEntry(type), false);
+  for (char type = 'A'; type <= 'X'; ++type) selection.setSelected(scenery::typeEntry(type), false);
   for (std::uint16_t kind : {0, 1, 50, 0xFFFF}) {
     SCOPED_TRACE(kind);
     holdObject(kind);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace keldrin {
+namespace scenery {
 
 inline constexpr int kObjectsEntry = 8;
 inline constexpr int kSeeObjectsEntry = 9;
@@ -43,4 +43,4 @@ class CategorySelection {
   std::uint16_t words_[kWordCount] = {};
 };
 
-}  // namespace keldrin
+}  // namespace scenery

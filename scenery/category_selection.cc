@@ -1,6 +1,6 @@
-#include "editor/core/category_selection.h"
+#include "scenery/category_selection.h"
 
-namespace keldrin {
+namespace scenery {
 namespace {
 
 constexpr int kBitsPerWord = 16;
@@ -38,4 +38,4 @@ void CategorySelection::selectAll() {
   for (int entry = 0; entry < kEntryCount; ++entry) setSelected(entry, true);
 }
 
-}  // namespace keldrin
+}  // namespace scenery
