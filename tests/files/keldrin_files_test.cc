@@ -583,12 +583,8 @@ TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
         prepare(dir.path());
         ChildRun run;
         run.directory = dir.path();
-        // LeakSanitizer cannot work under a tracer: in a sanitizer build
-        // it would fail every traced run as it ends.
         run.arguments = {"-o",
                          "/dev/null",
-                         "-E",
-                         "LSAN_OPTIONS=detect_leaks=0",
                          "-e",
                          std::string("trace=") + call,
                          "-e",
