@@ -38,12 +38,25 @@ struct Walk {
   void report(Problem problem) { problems.push_back(problem); }
 };
 
-void checkDescription(Walk& walk, const SceneryHeader& header) {
+std::optional<Problem> descriptionOutside(const SceneryHeader& header, std::uint32_t size) {
   std::uint32_t at = header.descriptionOffset();
-  if (at >= walk.size) {
-    walk.report(problemAt(ProblemKind::DescriptionOutsideFile, kDescriptionOffsetAt, at));
+  if (at < size) return std::nullopt;
+  return problemAt(ProblemKind::DescriptionOutsideFile, kDescriptionOffsetAt, at);
+}
+
+std::optional<Problem> sectionOutside(const SceneryHeader& header, const SectionLayout& section,
+                                      std::uint32_t size) {
+  std::uint16_t offset = header.sectionOffset(section.kind);
+  if (offset < size) return std::nullopt;
+  return problemAt(ProblemKind::SectionOffsetOutsideFile, section.entryAt, offset, 0, section.kind);
+}
+
+void checkDescription(Walk& walk, const SceneryHeader& header) {
+  if (std::optional<Problem> outside = descriptionOutside(header, walk.size)) {
+    walk.report(*outside);
     return;
   }
+  std::uint32_t at = header.descriptionOffset();
   std::uint32_t end = at + kDescriptionSize;
   if (end > walk.size) walk.report(problemAt(ProblemKind::DescriptionPastEnd, at));
   walk.claim(at, end);
@@ -67,12 +80,11 @@ void checkSectionOffsets(Walk& walk, const SceneryHeader& header) {
   // The last section so far whose offset lies in the file.
   std::optional<SectionKind> previous;
   for (const SectionLayout& section : kSections) {
-    std::uint16_t offset = header.sectionOffset(section.kind);
-    if (offset >= walk.size) {
-      walk.report(problemAt(ProblemKind::SectionOffsetOutsideFile, section.entryAt, offset, 0,
-                            section.kind));
+    if (std::optional<Problem> outside = sectionOutside(header, section, walk.size)) {
+      walk.report(*outside);
       continue;
     }
+    std::uint16_t offset = header.sectionOffset(section.kind);
     for (const SectionLayout& earlier : kSections) {
       if (earlier.kind == section.kind) break;
       if (header.sectionOffset(earlier.kind) == offset) {
@@ -176,6 +188,15 @@ std::vector<Problem> walkStructure(Bytes file, StructureVisitor& visitor) {
   std::stable_sort(walk.problems.begin(), walk.problems.end(),
                    [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
   return walk.problems;
+}
+
+std::optional<Problem> firstOffsetOutsideFile(const SceneryHeader& header, std::uint32_t fileSize) {
+  std::optional<Problem> first = descriptionOutside(header, fileSize);
+  for (const SectionLayout& section : kSections) {
+    std::optional<Problem> outside = sectionOutside(header, section, fileSize);
+    if (outside && (!first || outside->offset < first->offset)) first = outside;
+  }
+  return first;
 }
 
 std::vector<Problem> checkStructure(Bytes file) {

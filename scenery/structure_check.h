@@ -69,5 +69,10 @@ class StructureVisitor {
 std::vector<Problem> walkStructure(Bytes file, StructureVisitor& visitor);
 // Every problem of the file, ordered by offset.
 std::vector<Problem> checkStructure(Bytes file);
+// Of the header alone: the first of its description and section offsets
+// (by the offset of its field) that lies outside a file of `fileSize`
+// bytes, as checkStructure reports it. What an editor must refuse, since
+// the new file would lose the records such an offset stands for.
+std::optional<Problem> firstOffsetOutsideFile(const SceneryHeader& header, std::uint32_t fileSize);
 
 }  // namespace scenery

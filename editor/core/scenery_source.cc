@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "editor/core/run_failure.h"
 #include "files/errors.h"
@@ -16,15 +17,6 @@
 
 namespace keldrin {
 namespace {
-
-// The problems that make a file impossible to edit: the 16-bit offsets of
-// the new file could not hold it, or its header leads outside it, so the
-// new file would lose records. Other oddities are edited as they are.
-bool refusesEditing(scenery::ProblemKind kind) {
-  return kind == scenery::ProblemKind::FileTooLarge ||
-         kind == scenery::ProblemKind::DescriptionOutsideFile ||
-         kind == scenery::ProblemKind::SectionOffsetOutsideFile;
-}
 
 RunFailure unusableShape(const std::string& name, const std::string& problem) {
   std::string reason = problem;
@@ -42,20 +34,23 @@ std::string shapeRefusal(files::FileSystem& system, int fd, const struct stat& s
     tooLarge.value = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
     return scenery::problemText(tooLarge);
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  // Only the header decides: the run cannot edit a file its 16-bit offsets
+  // cannot hold, or whose header leads outside it (the new file would lose
+  // records). Other oddities are edited as they are.
+  scenery::SceneryHeader header;
+  files::MutableBytes into(header.bytes);
   std::size_t filled = 0;
   error = system.seek(fd, 0);
-  while (error == 0 && filled < bytes.size()) {
+  while (error == 0 && filled < into.size()) {
     std::size_t done = 0;
-    error = system.read(fd, files::MutableBytes(bytes).subspan(filled), done);
+    error = system.read(fd, into.subspan(filled), done);
     if (done == 0) break;
     filled += done;
   }
-  if (error != 0) return {};
-  bytes.resize(filled);
-  for (const scenery::Problem& problem : scenery::checkStructure(bytes))
-    if (refusesEditing(problem.kind)) return scenery::problemText(problem);
-  return {};
+  if (error != 0 || filled < into.size()) return {};
+  std::optional<scenery::Problem> outside =
+      scenery::firstOffsetOutsideFile(header, static_cast<std::uint32_t>(status.st_size));
+  return outside ? scenery::problemText(*outside) : std::string();
 }
 
 ScenerySource::~ScenerySource() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -150,6 +152,47 @@ TEST(StructureCheck, EveryTruncationIsFound) {
   for (std::size_t length = 0; length < good.size(); ++length) {
     SCOPED_TRACE(length);
     EXPECT_FALSE(checkStructure(sized(testing::truncatedAt(good, length))).empty());
+  }
+}
+
+// An editor refuses a file by its header alone; that must be the first
+// offset outside the file that the whole walk reports, whatever else the
+// file holds: checked over every truncation, the fixture's offsets moved
+// past its end one at a time and all at once.
+TEST(StructureCheck, HeaderAloneFindsTheFirstOffsetOutsideTheFile) {
+  const ByteVector good = fixture();
+  std::vector<ByteVector> files;
+  for (std::size_t length = kHeaderSize; length <= good.size(); ++length)
+    files.push_back(testing::truncatedAt(good, length));
+  ByteVector allOutside = good;
+  testing::setLe16At(allOutside, kDescriptionOffsetAt, 900);
+  files.push_back(allOutside);
+  for (const SectionLayout& section : kSections) {
+    ByteVector file = good;
+    testing::setLe16At(file, section.entryAt, 900);
+    files.push_back(file);
+    testing::setLe16At(allOutside, section.entryAt,
+                       static_cast<std::uint16_t>(800 - section.entryAt));
+  }
+  files.push_back(allOutside);
+  for (const ByteVector& file : files) {
+    SCOPED_TRACE(file.size());
+    std::optional<Found> expected;
+    for (const Problem& problem : checkStructure(file)) {
+      if (problem.kind == ProblemKind::DescriptionOutsideFile ||
+          problem.kind == ProblemKind::SectionOffsetOutsideFile) {
+        expected = Found{problem.kind, problem.offset};
+        break;
+      }
+    }
+    SceneryHeader header;
+    std::copy_n(file.begin(), kHeaderSize, header.bytes.begin());
+    std::optional<Problem> first =
+        firstOffsetOutsideFile(header, static_cast<std::uint32_t>(file.size()));
+    ASSERT_EQ(first.has_value(), expected.has_value());
+    if (first) {
+      EXPECT_EQ((Found{first->kind, first->offset}), *expected);
+    }
   }
 }
 
