@@ -22,6 +22,7 @@ void OutputFile::attach(int fd, std::string name) {
   fd_ = fd;
   name_ = std::move(name);
   error_ = 0;
+  capacity_ = std::min(buffer_.size(), system_.writeBufferSize());
 }
 
 bool OutputFile::fail(int error) {
@@ -34,12 +35,11 @@ bool OutputFile::writeThrough(Bytes data) {
   return error == 0 || fail(error);
 }
 
-bool OutputFile::write(Bytes data) {
+bool OutputFile::writeMore(Bytes data) {
   if (fd_ < 0) return fail(EBADF);
   if (error_ != 0) return false;  // a flush failed since the last write
-  std::size_t capacity = std::min(buffer_.size(), system_.writeBufferSize());
-  if (buffered_ + data.size() > capacity && !flush()) return false;
-  if (data.size() >= capacity) return writeThrough(data);
+  if (buffered_ + data.size() > capacity_ && !flush()) return false;
+  if (data.size() >= capacity_) return writeThrough(data);
   std::memcpy(buffer_.data() + buffered_, data.data(), data.size());
   buffered_ += data.size();
   return true;

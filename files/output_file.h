@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "files/file_system.h"
@@ -25,8 +26,15 @@ class OutputFile {
   void attach(int fd, std::string name);
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Writes all of data or returns false with lastError() set.
-  bool write(Bytes data);
+  // Writes all of data or returns false with lastError() set. Data that
+  // fits in what is left of the buffer is copied here, without a call;
+  // writeMore() takes the rest.
+  bool write(Bytes data) {
+    if (data.size() >= capacity_ - buffered_ || fd_ < 0 || error_ != 0) return writeMore(data);
+    std::memcpy(buffer_.data() + buffered_, data.data(), data.size());
+    buffered_ += data.size();
+    return true;
+  }
   // Flushes and moves back to offset 0 for rewriting the header.
   bool seekStart();
   // Writes out what is buffered and forces the file to stable storage; the
@@ -45,6 +53,7 @@ class OutputFile {
   const std::string& name() const { return name_; }
 
  private:
+  bool writeMore(Bytes data);
   bool flush();
   bool writeThrough(Bytes data);
 
@@ -56,6 +65,9 @@ class OutputFile {
   // touched when the file needs it.
   std::array<std::uint8_t, 8192> buffer_;
   std::size_t buffered_ = 0;
+  // How much of buffer_ a write may fill, the file system's buffer size
+  // taken when a file is attached; 0 writes every write through.
+  std::size_t capacity_ = 0;
 };
 
 // Writes all of data, through partial writes: 0 or the error number.
