@@ -2,6 +2,7 @@
 // The last error number is kept for the failure message.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,13 @@ class InputFile {
     std::memcpy(into.data(), buffer_.data() + bufferStart_, into.size());
     bufferStart_ += into.size();
     return into.size();
+  }
+  // The bytes at the current position that the buffer holds.
+  Bytes held() const { return Bytes(buffer_).subspan(bufferStart_, bufferEnd_ - bufferStart_); }
+  // Moves past `count` bytes of held(), as a read of them would.
+  void skip(std::size_t count) {
+    error_ = 0;
+    bufferStart_ += std::min(count, bufferEnd_ - bufferStart_);
   }
   // Moves to an absolute offset; the next read starts there. An offset
   // inside what the buffer holds is reached without a system call, so that

@@ -1,6 +1,7 @@
 #include "scenery/record_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace scenery {
 
@@ -12,6 +13,18 @@ void RecordBuffer::clearFrom(std::size_t from) {
   usedEnd_ = std::min(from, usedEnd_);
 }
 
+void RecordBuffer::takeRecord(Bytes record) {
+  detail::requireField(bytes_.size(), 0, record.size());
+  if (usedEnd_ <= kFieldArea)
+    // A fixed size, so the compiler writes the zeros in a few stores rather
+    // than calling memset; the copy then overwrites the record's part.
+    std::memset(bytes_.data(), 0, kFieldArea);
+  else
+    clearFrom(record.size());
+  std::memcpy(bytes_.data(), record.data(), record.size());
+  usedEnd_ = record.size();
+}
+
 void RecordBuffer::markUsed(std::size_t end) {
   usedEnd_ = std::max(usedEnd_, end);
 }
@@ -21,6 +34,10 @@ std::size_t MemorySource::read(MutableBytes into) {
   std::copy_n(file_.begin() + static_cast<std::ptrdiff_t>(position_), take, into.begin());
   position_ += take;
   return take;
+}
+
+Bytes MemorySource::held() const {
+  return position_ < file_.size() ? file_.subspan(position_) : Bytes();
 }
 
 bool MemorySource::seek(std::uint32_t offset) {
@@ -39,7 +56,30 @@ std::size_t RecordStream::readBytes(MutableBytes into) {
   return got;
 }
 
+std::uint16_t RecordStream::heldRecordLength(Bytes held) const {
+  if (held.size() < kRecordHeadSize || held[kKindAt] == kEndByte) return 0;
+  std::uint16_t length = recordLength(held);
+  return validRecordLength(length) && length <= held.size() ? length : 0;
+}
+
 ReadOutcome RecordStream::readRecord() {
+  // A record the source holds whole is copied in at once; anything else, an
+  // end byte or damage included, is read head first.
+  Bytes held = source_.held();
+  std::uint16_t length = heldRecordLength(held);
+  if (length == 0) return readRecordInParts();
+  buffer_.takeRecord(held.first(length));
+  source_.skip(length);
+  ReadOutcome outcome;
+  outcome.status = ReadStatus::Record;
+  outcome.offset = position_;
+  outcome.length = length;
+  outcome.headBytes = kRecordHeadSize;
+  position_ += length;
+  return outcome;
+}
+
+ReadOutcome RecordStream::readRecordInParts() {
   ReadOutcome outcome;
   outcome.offset = position_;
   MutableBytes bytes = buffer_.bytes();

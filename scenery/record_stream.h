@@ -29,6 +29,9 @@ class RecordBuffer {
   Bytes record() const { return Bytes(bytes_).first(length()); }
   // Zeroes everything from `from` on that may hold bytes of an earlier use.
   void clearFrom(std::size_t from);
+  // Copies in a whole record (checked to fit), the bytes beyond it zero as
+  // clearFrom() leaves them.
+  void takeRecord(Bytes record);
   // Notes that bytes up to `end` now hold data.
   void markUsed(std::size_t end);
 
@@ -52,6 +55,11 @@ class ByteSource {
   // The system's error number of the last read or seek that came up short,
   // 0 when only the end of the file stopped it.
   virtual int error() const = 0;
+  // The bytes at the current position that the source already holds in
+  // memory, so that a record can be taken whole in one copy; may be empty.
+  virtual Bytes held() const { return {}; }
+  // Moves past `count` bytes of held(), as a read of them would.
+  virtual void skip(std::size_t count) { static_cast<void>(count); }
 
  protected:
   ~ByteSource() = default;
@@ -65,6 +73,8 @@ class MemorySource final : public ByteSource {
   // Any offset is accepted; past the end a read finds nothing.
   bool seek(std::uint32_t offset) override;
   int error() const override { return 0; }
+  Bytes held() const override;
+  void skip(std::size_t count) override { position_ += count; }
 
  private:
   Bytes file_;
@@ -115,6 +125,11 @@ class RecordStream {
   RecordBuffer& buffer() { return buffer_; }
 
  private:
+  // A whole, sound record among the source's held bytes: its length, or 0
+  // when the record must be read in parts.
+  std::uint16_t heldRecordLength(Bytes held) const;
+  ReadOutcome readRecordInParts();
+
   ByteSource& source_;
   RecordBuffer& buffer_;
   std::uint32_t position_ = 0;

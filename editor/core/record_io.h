@@ -54,6 +54,8 @@ class RecordReader {
     std::size_t read(scenery::MutableBytes into) override { return file_.read(into); }
     bool seek(std::uint32_t offset) override;
     int error() const override { return file_.lastError(); }
+    scenery::Bytes held() const override { return file_.held(); }
+    void skip(std::size_t count) override { file_.skip(count); }
 
    private:
     files::InputFile& file_;
