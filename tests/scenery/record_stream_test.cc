@@ -26,6 +26,54 @@ struct Stream {
   RecordStream stream;
 };
 
+// A source that holds nothing in memory, so every record is read in parts.
+class UnheldSource final : public ByteSource {
+ public:
+  explicit UnheldSource(Bytes file) : memory_(file) {}
+  std::size_t read(MutableBytes into) override { return memory_.read(into); }
+  bool seek(std::uint32_t offset) override { return memory_.seek(offset); }
+  int error() const override { return 0; }
+
+ private:
+  MemorySource memory_;
+};
+
+// Records of 100, 8 and 8 bytes, then the end byte.
+ByteVector longThenShort() {
+  ByteVector bytes;
+  for (const Record& record :
+       {Record(100, 3).fillBody(0xEE), Record(8, 4).fillBody(2), Record(8, 5).fillBody(3)})
+    bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+  bytes.push_back(kEndByte);
+  return bytes;
+}
+
+// Whether a record taken whole and one read in parts leave the buffer alike:
+// nothing of a longer record, nor of a field set past a short record's end,
+// is left behind it.
+TEST(RecordStream, LeavesNoStaleBytesHeldOrReadInParts) {
+  const ByteVector file = longThenShort();
+  MemorySource held(file);
+  UnheldSource unheld(file);
+  for (ByteSource* source : {static_cast<ByteSource*>(&held), static_cast<ByteSource*>(&unheld)}) {
+    SCOPED_TRACE(source == &held ? "held" : "in parts");
+    RecordBuffer buffer;
+    RecordStream stream(*source, buffer);
+    ASSERT_TRUE(stream.seek(0));
+    ASSERT_TRUE(stream.readRecord().isRecord());
+    ASSERT_TRUE(stream.readRecord().isRecord());
+    EXPECT_EQ(ByteVector(buffer.bytes().begin() + 8, buffer.bytes().begin() + 100),
+              ByteVector(92, 0));
+    buffer.bytes()[40] = 0xFF;  // a field an edit sets past the record's end
+    ReadOutcome third = stream.readRecord();
+    ASSERT_TRUE(third.isRecord());
+    EXPECT_EQ(third.offset, 108u);
+    EXPECT_EQ(buffer.bytes()[7], file[115]);
+    EXPECT_EQ(buffer.bytes()[40], 0);
+    EXPECT_EQ(stream.readRecord().status, ReadStatus::SectionEnd);
+  }
+}
+
 TEST(RecordStream, ReadsRecordsToTheEndByte) {
   const ByteVector file = twoRecords();
   Stream s(file);
