@@ -49,9 +49,13 @@ inline void putLe16(MutableBytes buffer, std::size_t offset, std::uint16_t value
 
 inline void putLe32(MutableBytes buffer, std::size_t offset, std::int32_t value) {
   detail::requireField(buffer.size(), offset, 4);
+  // Four stores written out, which the compiler merges into one; a loop
+  // over the bytes is kept as a loop.
   auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i)
-    buffer[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  buffer[offset] = static_cast<std::uint8_t>(bits);
+  buffer[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
+  buffer[offset + 2] = static_cast<std::uint8_t>(bits >> 16);
+  buffer[offset + 3] = static_cast<std::uint8_t>(bits >> 24);
 }
 
 }  // namespace scenery

@@ -8,8 +8,10 @@
 
 namespace keldrin {
 
-// Moves the record by the group's delta.
-void moveRecord(scenery::MutableBytes record, scenery::SectionKind section, const Group& group);
+// Moves the record, whose Location `from` the caller has read, by the
+// group's delta.
+void moveRecord(scenery::MutableBytes record, scenery::SectionKind section, scenery::Location from,
+                const Group& group);
 // Carries a CUT record from the CUT file's reference point to the key point.
 void pasteRecord(scenery::MutableBytes record, scenery::SectionKind section,
                  scenery::Location reference, scenery::Location keyPoint);

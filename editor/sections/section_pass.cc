@@ -109,14 +109,14 @@ class SectionPass {
     writeMapLine(outputs_, numbers.oldNumber, 0);
   }
 
-  // A record of the group, by the operation.
-  void handleGroupRecord(SectionKind kind, Numbering& numbers) {
+  // A record of the group, at `at`, by the operation.
+  void handleGroupRecord(SectionKind kind, scenery::Location at, Numbering& numbers) {
     bool see = isSeeObject(kind, record());
     switch (plan_.operation) {
       case OperationCode::Move:
       case OperationCode::MoveAll:
         if (see) return keep(kind, numbers);
-        moveRecord(record(), kind, pass_.group);
+        moveRecord(record(), kind, at, pass_.group);
         progress_.recordFate(kind, RecordFate::Moved);
         return write(kind);
       case OperationCode::Delete:
@@ -158,9 +158,10 @@ class SectionPass {
     bool selected = plan_.selection.selected(section.selectionEntry) &&
                     (!objects || objectTypeSelected(plan_.selection, record()));
     if (!selected) return keep(section.kind, numbers);
-    if (!pass_.group.contains(scenery::recordLocation(section.kind, record())))
-      return keep(section.kind, numbers);
-    handleGroupRecord(section.kind, numbers);
+    // The Location is read once, for the group's test and for a Move.
+    scenery::Location at = scenery::recordLocation(section.kind, record());
+    if (!pass_.group.contains(at)) return keep(section.kind, numbers);
+    handleGroupRecord(section.kind, at, numbers);
   }
 
   // The CUT file's records of the section, before the source's.

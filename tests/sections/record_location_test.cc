@@ -34,7 +34,7 @@ TEST(RecordLocation, MoveSetsTheCoarseWordsToTheNewLocation) {
     SCOPED_TRACE(c.name);
     scenery::RecordBuffer record;
     scenery::setBodyLocation(SectionKind::Roads, record.bytes(), {c.raw, c.raw});
-    moveRecord(record.bytes(), SectionKind::Roads, still);
+    moveRecord(record.bytes(), SectionKind::Roads, {c.raw, c.raw}, still);
     EXPECT_EQ(scenery::recordLocation(SectionKind::Roads, record.bytes()),
               (scenery::Location{c.raw, c.raw}));
     EXPECT_EQ(scenery::recordCoarseU(record.bytes()), c.coarse);
@@ -44,7 +44,7 @@ TEST(RecordLocation, MoveSetsTheCoarseWordsToTheNewLocation) {
   shifted.delta = {1000.0, -2000.0};
   scenery::RecordBuffer record;
   scenery::setBodyLocation(SectionKind::Roads, record.bytes(), {100 * kUnit, 100 * kUnit});
-  moveRecord(record.bytes(), SectionKind::Roads, shifted);
+  moveRecord(record.bytes(), SectionKind::Roads, {100 * kUnit, 100 * kUnit}, shifted);
   EXPECT_EQ(scenery::recordCoarseU(record.bytes()), 1100);
   EXPECT_EQ(scenery::recordCoarseV(record.bytes()), -1900);
 }
