@@ -25,7 +25,8 @@ inline std::uint8_t getByte(Bytes buffer, std::size_t offset) {
 
 inline std::uint16_t getLe16(Bytes buffer, std::size_t offset) {
   detail::requireField(buffer.size(), offset, 2);
-  return static_cast<std::uint16_t>(buffer[offset] | (buffer[offset + 1] << 8));
+  const std::uint8_t* field = buffer.data() + offset;  // one load, as in getLe32
+  return static_cast<std::uint16_t>(field[0] | (field[1] << 8));
 }
 
 inline std::int16_t getLe16Signed(Bytes buffer, std::size_t offset) {
@@ -34,28 +35,32 @@ inline std::int16_t getLe16Signed(Bytes buffer, std::size_t offset) {
 
 inline std::int32_t getLe32(Bytes buffer, std::size_t offset) {
   detail::requireField(buffer.size(), offset, 4);
-  std::uint32_t value = static_cast<std::uint32_t>(buffer[offset]) |
-                        static_cast<std::uint32_t>(buffer[offset + 1]) << 8 |
-                        static_cast<std::uint32_t>(buffer[offset + 2]) << 16 |
-                        static_cast<std::uint32_t>(buffer[offset + 3]) << 24;
+  // Through a pointer to the field, the compiler reads the four bytes in
+  // one load; indexed through the span it loads each byte.
+  const std::uint8_t* field = buffer.data() + offset;
+  std::uint32_t value =
+      static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
+      static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24;
   return static_cast<std::int32_t>(value);
 }
 
 inline void putLe16(MutableBytes buffer, std::size_t offset, std::uint16_t value) {
   detail::requireField(buffer.size(), offset, 2);
-  buffer[offset] = static_cast<std::uint8_t>(value);
-  buffer[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  std::uint8_t* field = buffer.data() + offset;  // one store, as in putLe32
+  field[0] = static_cast<std::uint8_t>(value);
+  field[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 inline void putLe32(MutableBytes buffer, std::size_t offset, std::int32_t value) {
   detail::requireField(buffer.size(), offset, 4);
-  // Four stores written out, which the compiler merges into one; a loop
-  // over the bytes is kept as a loop.
+  // Four stores through a pointer to the field, which the compiler merges
+  // into one; a loop over the bytes is kept as a loop.
   auto bits = static_cast<std::uint32_t>(value);
-  buffer[offset] = static_cast<std::uint8_t>(bits);
-  buffer[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
-  buffer[offset + 2] = static_cast<std::uint8_t>(bits >> 16);
-  buffer[offset + 3] = static_cast<std::uint8_t>(bits >> 24);
+  std::uint8_t* field = buffer.data() + offset;
+  field[0] = static_cast<std::uint8_t>(bits);
+  field[1] = static_cast<std::uint8_t>(bits >> 8);
+  field[2] = static_cast<std::uint8_t>(bits >> 16);
+  field[3] = static_cast<std::uint8_t>(bits >> 24);
 }
 
 }  // namespace scenery
