@@ -13,8 +13,12 @@ using Bytes = std::span<const std::uint8_t>;
 using MutableBytes = std::span<std::uint8_t>;
 
 namespace detail {
+// Out of line, so that the compiler sees an access past a failed check as
+// unreachable rather than warning about it.
+[[noreturn]] void failField();
+
 inline void requireField(std::size_t size, std::size_t offset, std::size_t width) {
-  if (offset > size || width > size - offset) throw std::out_of_range("field outside its buffer");
+  if (offset > size || width > size - offset) failField();
 }
 }  // namespace detail
 
