@@ -11,7 +11,7 @@ ensure_packages demo.sh
 cmake -S . -B build
 cmake --build build -j "$(nproc)" --target SCNLIST KELDRIN
 
-# A scenery file name is at most 12 characters: list from its folder.
+# The demo is listed from its folder, so that the listing names it DEMO.SC1.
 lister=$PWD/build/lister/SCNLIST
 editor=$PWD/build/editor/KELDRIN
 (cd examples && "$lister" DEMO.SC1)
