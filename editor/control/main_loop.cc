@@ -101,6 +101,9 @@ void runPass(RunContext& run, RunFrontEnd& frontEnd) {
     std::unique_ptr<PassProgress> progress = frontEnd.sectionProgress();
     runSectionPass(plan, pass, *progress);
   }
+  // A signal that came while the pass's last screen was sent ends the run
+  // as one during the pass does.
+  if (interruptRequested()) throw RunFailure::abandoned();
   if (operation == OperationCode::MoveAll) moveCentreOnRequest(run, frontEnd);
   pass.outputs.finish(pass.workingHeader, pass.cutHeader);
   // A Reorder's first pass hands its files to the second; the end of the

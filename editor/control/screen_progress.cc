@@ -9,7 +9,7 @@ namespace keldrin {
 
 void ScreenProgress::sectionStarted(const char* message) {
   showCounts();
-  showMessage(screen_, message);
+  putMessage(screen_, message);
 }
 
 void ScreenProgress::recordRead(int entry) {

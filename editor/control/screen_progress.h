@@ -2,10 +2,12 @@
 // message line, the counts of records read beside the sections and types.
 //
 // A count is drawn when its section ends (before the next section's
-// message, which goes to the screen at once) or when the progress ends,
-// not at every record: the screen then holds what drawing every record
-// would leave, cells and cursor alike, whenever the editor next reads a key
-// or shows a failure, for a small part of the output.
+// message) or when the progress ends, not at every record: the screen then
+// holds what drawing every record would leave, cells and cursor alike,
+// whenever the editor next reads a key or shows a failure, for a small part
+// of the output. A pass takes a millisecond or two, so the output goes to
+// the screen once, when the progress ends, and the pass's last screen shows
+// while its files are synced.
 #pragma once
 
 #include <array>
@@ -20,8 +22,12 @@ namespace keldrin {
 class ScreenProgress final : public PassProgress {
  public:
   explicit ScreenProgress(Terminal& screen) : screen_(screen) {}
-  // Draws what is not drawn yet, also when a failure ends the pass.
-  ~ScreenProgress() override { showCounts(); }
+  // Draws what is not drawn yet, also when a failure ends the pass, and
+  // sends it to the screen.
+  ~ScreenProgress() override {
+    showCounts();
+    screen_.flush();
+  }
   ScreenProgress(const ScreenProgress&) = delete;
   ScreenProgress& operator=(const ScreenProgress&) = delete;
 

@@ -46,10 +46,14 @@ void drawRule(Terminal& terminal, int row) {
   fillRow(terminal, row, '-');
 }
 
-void showMessage(Terminal& terminal, std::string_view text) {
+void putMessage(Terminal& terminal, std::string_view text) {
   clearRow(terminal, kMessageRow);
   terminal.setPosition(kMessageRow, 1);
   terminal.write(text);
+}
+
+void showMessage(Terminal& terminal, std::string_view text) {
+  putMessage(terminal, text);
   terminal.flush();
 }
 

@@ -40,8 +40,10 @@ void clearRow(Terminal& terminal, int row);
 // Row `row` filled with 80 '-'.
 void drawRule(Terminal& terminal, int row);
 // The message line blanked, then `text` written unchanged from (24, 1);
-// the cursor stays right behind it. The output is flushed, so that a
-// progress text shows while the work goes on.
+// the cursor stays right behind it. It shows at the terminal's next flush.
+void putMessage(Terminal& terminal, std::string_view text);
+// putMessage(), then the output flushed, so that a progress text shows
+// while the work goes on.
 void showMessage(Terminal& terminal, std::string_view text);
 
 // Rows 1 to 6 of both screens on a cleared screen: title, notices, rules,

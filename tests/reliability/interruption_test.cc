@@ -121,10 +121,10 @@ TEST(Interruption, KeyTypedAtTheSelectionScreenAbandonsTheRun) {
   }
 }
 
-// The pass shows each section's message as it reaches the section. With
-// the terminal's output stopped (as by Ctrl-S) at the last question before
-// the pass, the editor waits in the screen write of the first section's
-// message, in the middle of the pass, and the signal arrives there.
+// The pass sends its progress to the screen when its sections are done,
+// before its files are finished. With the terminal's output stopped (as by
+// Ctrl-S) at the last question before the pass, the editor waits in that
+// screen write, its files still open, and the signal arrives there.
 TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
   const ByteVector scenery = town(1000);
   ASSERT_LE(scenery.size(), kMaxFileSize);
