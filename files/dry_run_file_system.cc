@@ -139,12 +139,6 @@ int DryRunFileSystem::rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
-int DryRunFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-  struct stat existing {};
-  if (inMemory(to) || real_.linkStatus(to, existing) == 0) return EEXIST;
-  return rename(from, to);
-}
-
 int DryRunFileSystem::exchange(const std::string& first, const std::string& second) {
   if (!inMemory(first) || !inMemory(second)) return EROFS;
   std::swap(names_[first], names_[second]);
@@ -157,15 +151,6 @@ int DryRunFileSystem::link(const std::string& from, const std::string& to) {
   struct stat existing {};
   if (inMemory(to) || real_.linkStatus(to, existing) == 0) return EEXIST;
   names_[to] = named->second;
-  return 0;
-}
-
-int DryRunFileSystem::linkOpenFile(int fd, const std::string& to) {
-  OpenFile* open = opened(fd);
-  if (open == nullptr) return EROFS;
-  struct stat existing {};
-  if (inMemory(to) || real_.linkStatus(to, existing) == 0) return EEXIST;
-  names_[to] = open->file;
   return 0;
 }
 

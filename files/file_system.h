@@ -50,16 +50,10 @@ class FileSystem {
   // Replaces `to` if it exists; a symbolic link at `to` is replaced, never
   // written through.
   virtual int rename(const std::string& from, const std::string& to) = 0;
-  // Fails with EEXIST when `to` exists (RENAME_NOREPLACE); ENOSYS where the
-  // system has no such rename.
-  virtual int renameNoReplace(const std::string& from, const std::string& to) = 0;
   // Swaps two names in one step (RENAME_EXCHANGE); ENOSYS where missing.
   virtual int exchange(const std::string& first, const std::string& second) = 0;
   // A second name for a file; fails with EEXIST when `to` exists.
   virtual int link(const std::string& from, const std::string& to) = 0;
-  // A name for an open file, also for one made by createUnnamed; ENOSYS
-  // where the system cannot do it.
-  virtual int linkOpenFile(int fd, const std::string& to) = 0;
   virtual int unlink(const std::string& path) = 0;
 
   // An exclusive advisory lock, without waiting: EWOULDBLOCK when another

@@ -117,16 +117,6 @@ int PosixFileSystem::rename(const std::string& from, const std::string& to) {
   return retried([&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
-int PosixFileSystem::renameNoReplace([[maybe_unused]] const std::string& from,
-                                     [[maybe_unused]] const std::string& to) {
-#if defined(FILES_LINUX_CALLS) && defined(RENAME_NOREPLACE)
-  return retried(
-      [&] { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
-#else
-  return ENOSYS;
-#endif
-}
-
 int PosixFileSystem::exchange([[maybe_unused]] const std::string& first,
                               [[maybe_unused]] const std::string& second) {
 #if defined(FILES_LINUX_CALLS) && defined(RENAME_EXCHANGE)
@@ -142,16 +132,6 @@ int PosixFileSystem::link(const std::string& from, const std::string& to) {
   // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, as the
   // callers expect of a name they resolved.
   return retried([&] { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0); });
-}
-
-int PosixFileSystem::linkOpenFile([[maybe_unused]] int fd, [[maybe_unused]] const std::string& to) {
-#ifdef FILES_LINUX_CALLS
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return retried(
-      [&] { return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW); });
-#else
-  return ENOSYS;
-#endif
 }
 
 int PosixFileSystem::unlink(const std::string& path) {

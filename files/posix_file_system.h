@@ -23,10 +23,8 @@ class PosixFileSystem : public FileSystem {
   int linkStatus(const std::string& path, struct stat& into) override;
   int readLink(const std::string& path, std::string& target) override;
   int rename(const std::string& from, const std::string& to) override;
-  int renameNoReplace(const std::string& from, const std::string& to) override;
   int exchange(const std::string& first, const std::string& second) override;
   int link(const std::string& from, const std::string& to) override;
-  int linkOpenFile(int fd, const std::string& to) override;
   int unlink(const std::string& path) override;
   int lock(int fd) override;
   int changeMode(int fd, mode_t mode) override;

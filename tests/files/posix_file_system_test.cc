@@ -50,26 +50,25 @@ TEST(PosixFileSystem, UnnamedFilesLeaveNoName) {
   std::uint8_t byte = 7;
   EXPECT_EQ(system.write(fd, Bytes(&byte, 1), done), 0);
   EXPECT_TRUE(dir.fileNames().empty());
-  EXPECT_EQ(system.linkOpenFile(fd, dir / "named"), 0);
+  std::uint8_t readBack = 0;
+  EXPECT_EQ(system.seek(fd, 0), 0);
+  EXPECT_EQ(system.read(fd, MutableBytes(&readBack, 1), done), 0);
+  EXPECT_EQ(readBack, byte);
   EXPECT_EQ(system.close(fd), 0);
-  EXPECT_EQ(std::filesystem::file_size(dir / "named"), 1u);
 }
 
-TEST(PosixFileSystem, RenamesWithoutReplacingAndExchanges) {
+TEST(PosixFileSystem, ExchangesTwoNames) {
   ScopedTempDir dir;
   FileSystem& system = systemFileSystem();
   writeText(dir / "a", "A");
   writeText(dir / "b", "B");
   if (kPosixFallbacksOnly) {
-    EXPECT_EQ(system.renameNoReplace(dir / "a", dir / "b"), ENOSYS);
     EXPECT_EQ(system.exchange(dir / "a", dir / "b"), ENOSYS);
     return;
   }
-  EXPECT_EQ(system.renameNoReplace(dir / "a", dir / "b"), EEXIST);
   EXPECT_EQ(system.exchange(dir / "a", dir / "b"), 0);
   EXPECT_EQ(readText(dir / "a"), "B");
-  EXPECT_EQ(system.renameNoReplace(dir / "a", dir / "c"), 0);
-  EXPECT_EQ(readText(dir / "c"), "B");
+  EXPECT_EQ(readText(dir / "b"), "A");
 }
 
 TEST(PosixFileSystem, LockIsExclusiveBetweenOpenFilesAndHeldByDuplicates) {

@@ -12,28 +12,16 @@ namespace scenery::testing {
 
 const char* callName(FileCall call) {
   static const char* const kNames[] = {
-      "openForReading",
-      "createExclusive",
-      "createUnnamed",
-      "openDirectory",
-      "read",
-      "write",
-      "seek",
-      "sync",
-      "close",
-      "duplicate",
-      "status",
-      "linkStatus",
-      "readLink",
-      "rename",
-      "renameNoReplace",
-      "exchange",
-      "link",
-      "linkOpenFile",
-      "unlink",
-      "lock",
-      "changeMode",
-      "changeOwner",
+      "openForReading", "createExclusive",
+      "createUnnamed",  "openDirectory",
+      "read",           "write",
+      "seek",           "sync",
+      "close",          "duplicate",
+      "status",         "linkStatus",
+      "readLink",       "rename",
+      "exchange",       "link",
+      "unlink",         "lock",
+      "changeMode",     "changeOwner",
       "randomBytes",
   };
   return kNames[static_cast<std::size_t>(call)];
@@ -179,11 +167,6 @@ int FaultFileSystem::rename(const std::string& from, const std::string& to) {
   return logged(real_.rename(from, to));
 }
 
-int FaultFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-  if (int error = injected(FileCall::RenameNoReplace, from, to)) return error;
-  return logged(real_.renameNoReplace(from, to));
-}
-
 int FaultFileSystem::exchange(const std::string& first, const std::string& second) {
   if (int error = injected(FileCall::Exchange, first, second)) return error;
   return logged(real_.exchange(first, second));
@@ -192,11 +175,6 @@ int FaultFileSystem::exchange(const std::string& first, const std::string& secon
 int FaultFileSystem::link(const std::string& from, const std::string& to) {
   if (int error = injected(FileCall::Link, from, to)) return error;
   return logged(real_.link(from, to));
-}
-
-int FaultFileSystem::linkOpenFile(int fd, const std::string& to) {
-  if (int error = injected(FileCall::LinkOpenFile, nameOf(fd), to)) return error;
-  return logged(real_.linkOpenFile(fd, to));
 }
 
 int FaultFileSystem::unlink(const std::string& path) {

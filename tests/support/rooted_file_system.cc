@@ -63,20 +63,12 @@ int RootedFileSystem::rename(const std::string& from, const std::string& to) {
   return real_.rename(in(from), in(to));
 }
 
-int RootedFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-  return real_.renameNoReplace(in(from), in(to));
-}
-
 int RootedFileSystem::exchange(const std::string& first, const std::string& second) {
   return real_.exchange(in(first), in(second));
 }
 
 int RootedFileSystem::link(const std::string& from, const std::string& to) {
   return real_.link(in(from), in(to));
-}
-
-int RootedFileSystem::linkOpenFile(int fd, const std::string& to) {
-  return real_.linkOpenFile(fd, in(to));
 }
 
 int RootedFileSystem::unlink(const std::string& path) {
