@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace files {
@@ -17,51 +18,47 @@ int DryRunFileSystem::openMemory(std::shared_ptr<MemoryFile> file, int& fd) {
   return 0;
 }
 
-std::shared_ptr<DryRunFileSystem::MemoryFile> DryRunFileSystem::newFile(mode_t mode) {
+std::shared_ptr<DryRunFileSystem::MemoryFile> DryRunFileSystem::newFile(Permissions mode) {
   auto file = std::make_shared<MemoryFile>();
-  file->mode = mode & 07777;
-  file->inode = nextInode_++;
+  file->mode = mode & kPermissionBits;
+  file->fileId = nextFileId_++;
   return file;
 }
 
-void DryRunFileSystem::describe(const MemoryFile& file, struct stat& into) const {
+void DryRunFileSystem::describe(const MemoryFile& file, FileStatus& into) const {
   into = {};
-  into.st_mode = S_IFREG | file.mode;
-  into.st_size = static_cast<off_t>(file.bytes.size());
-  into.st_nlink = 1;
+  into.type = FileType::Regular;
+  into.permissions = file.mode;
+  into.size = file.bytes.size();
   // No device of the system has this number, so a memory file is never
   // taken for a real one.
-  into.st_dev = static_cast<dev_t>(-1);
-  into.st_ino = file.inode;
+  into.device = ~std::uint64_t{0};
+  into.fileId = file.fileId;
 }
 
 int DryRunFileSystem::openForReading(const std::string& path, int& fd) {
   auto named = names_.find(path);
-  if (named == names_.end()) return real_.openForReading(path, fd);
+  if (named == names_.end()) return below().openForReading(path, fd);
   return openMemory(named->second, fd);
 }
 
-int DryRunFileSystem::createExclusive(const std::string& path, mode_t mode, int& fd) {
+int DryRunFileSystem::createExclusive(const std::string& path, Permissions mode, int& fd) {
   fd = -1;
-  struct stat existing {};
-  if (inMemory(path) || real_.linkStatus(path, existing) == 0) return EEXIST;
+  FileStatus existing;
+  if (inMemory(path) || below().linkStatus(path, existing) == 0) return EEXIST;
   std::shared_ptr<MemoryFile> file = newFile(mode);
   names_[path] = file;
   return openMemory(file, fd);
 }
 
-int DryRunFileSystem::createUnnamed(const std::string&, mode_t mode, int& fd) {
+int DryRunFileSystem::createUnnamed(const std::string&, Permissions mode, int& fd) {
   return openMemory(newFile(mode), fd);
-}
-
-int DryRunFileSystem::openDirectory(const std::string& path, int& fd) {
-  return real_.openDirectory(path, fd);
 }
 
 int DryRunFileSystem::read(int fd, MutableBytes into, std::size_t& done) {
   done = 0;
   OpenFile* open = opened(fd);
-  if (open == nullptr) return real_.read(fd, into, done);
+  if (open == nullptr) return below().read(fd, into, done);
   const std::vector<std::uint8_t>& bytes = open->file->bytes;
   if (open->position < bytes.size()) {
     done = std::min(into.size(), bytes.size() - open->position);
@@ -83,26 +80,26 @@ int DryRunFileSystem::write(int fd, Bytes data, std::size_t& done) {
   return 0;
 }
 
-int DryRunFileSystem::seek(int fd, off_t offset) {
+int DryRunFileSystem::seek(int fd, std::uint64_t offset) {
   OpenFile* open = opened(fd);
-  if (open == nullptr) return real_.seek(fd, offset);
-  if (offset < 0) return EINVAL;
+  if (open == nullptr) return below().seek(fd, offset);
+  if (offset > SIZE_MAX) return EINVAL;
   open->position = static_cast<std::size_t>(offset);
   return 0;
 }
 
 int DryRunFileSystem::sync(int fd) {
-  return opened(fd) != nullptr ? 0 : real_.sync(fd);
+  return opened(fd) != nullptr ? 0 : below().sync(fd);
 }
 
 int DryRunFileSystem::close(int fd) {
   if (open_.erase(fd) != 0) return 0;
-  return real_.close(fd);
+  return below().close(fd);
 }
 
 int DryRunFileSystem::duplicate(int fd, int& copy) {
   OpenFile* open = opened(fd);
-  if (open == nullptr) return real_.duplicate(fd, copy);
+  if (open == nullptr) return below().duplicate(fd, copy);
   // The copy reads from where the original stands, but moves on its own;
   // the runs read through it only after a seek.
   OpenFile twin = *open;
@@ -111,28 +108,29 @@ int DryRunFileSystem::duplicate(int fd, int& copy) {
   return 0;
 }
 
-int DryRunFileSystem::status(int fd, struct stat& into) {
+int DryRunFileSystem::status(int fd, FileStatus& into) {
   OpenFile* open = opened(fd);
-  if (open == nullptr) return real_.status(fd, into);
+  if (open == nullptr) return below().status(fd, into);
   describe(*open->file, into);
   return 0;
 }
 
-int DryRunFileSystem::linkStatus(const std::string& path, struct stat& into) {
+int DryRunFileSystem::linkStatus(const std::string& path, FileStatus& into) {
   auto named = names_.find(path);
-  if (named == names_.end()) return real_.linkStatus(path, into);
+  if (named == names_.end()) return below().linkStatus(path, into);
   describe(*named->second, into);
   return 0;
 }
 
 int DryRunFileSystem::readLink(const std::string& path, std::string& target) {
-  return inMemory(path) ? EINVAL : real_.readLink(path, target);
+  return inMemory(path) ? EINVAL : below().readLink(path, target);
 }
 
 int DryRunFileSystem::rename(const std::string& from, const std::string& to) {
   auto named = names_.find(from);
-  struct stat existing {};
-  if (named == names_.end() || (!inMemory(to) && real_.linkStatus(to, existing) == 0)) return EROFS;
+  FileStatus existing;
+  if (named == names_.end() || (!inMemory(to) && below().linkStatus(to, existing) == 0))
+    return EROFS;
   std::shared_ptr<MemoryFile> file = named->second;
   names_.erase(named);
   names_[to] = std::move(file);
@@ -148,8 +146,8 @@ int DryRunFileSystem::exchange(const std::string& first, const std::string& seco
 int DryRunFileSystem::link(const std::string& from, const std::string& to) {
   auto named = names_.find(from);
   if (named == names_.end()) return EROFS;
-  struct stat existing {};
-  if (inMemory(to) || real_.linkStatus(to, existing) == 0) return EEXIST;
+  FileStatus existing;
+  if (inMemory(to) || below().linkStatus(to, existing) == 0) return EEXIST;
   names_[to] = named->second;
   return 0;
 }
@@ -157,32 +155,24 @@ int DryRunFileSystem::link(const std::string& from, const std::string& to) {
 int DryRunFileSystem::unlink(const std::string& path) {
   if (names_.erase(path) != 0) return 0;
   // Nothing to remove is told as the real one tells it.
-  struct stat existing {};
-  int error = real_.linkStatus(path, existing);
+  FileStatus existing;
+  int error = below().linkStatus(path, existing);
   return error == 0 ? EROFS : error;
 }
 
 int DryRunFileSystem::lock(int fd) {
-  return opened(fd) != nullptr ? 0 : real_.lock(fd);
+  return opened(fd) != nullptr ? 0 : below().lock(fd);
 }
 
-int DryRunFileSystem::changeMode(int fd, mode_t mode) {
+int DryRunFileSystem::changeMode(int fd, Permissions mode) {
   OpenFile* open = opened(fd);
   if (open == nullptr) return EROFS;
-  open->file->mode = mode & 07777;
+  open->file->mode = mode & kPermissionBits;
   return 0;
 }
 
-int DryRunFileSystem::changeOwner(int fd, uid_t, gid_t) {
+int DryRunFileSystem::changeOwner(int fd, std::optional<UserId>, std::optional<GroupId>) {
   return opened(fd) != nullptr ? 0 : EROFS;
-}
-
-int DryRunFileSystem::randomBytes(MutableBytes into) {
-  return real_.randomBytes(into);
-}
-
-std::size_t DryRunFileSystem::filesInMemory() const {
-  return names_.size() + open_.size();
 }
 
 }  // namespace files

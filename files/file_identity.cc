@@ -7,23 +7,22 @@
 
 namespace files {
 
-FileIdentity FileIdentity::of(const struct stat& status) {
-  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+FileIdentity FileIdentity::of(const FileStatus& status) {
+  return {status.device, status.fileId, status.size, status.modifiedNanoseconds};
 }
 
 bool FileIdentity::unchanged(const FileIdentity& other) const {
-  return sameFile(other) && size == other.size && modified.tv_sec == other.modified.tv_sec &&
-         modified.tv_nsec == other.modified.tv_nsec;
+  return sameFile(other) && size == other.size && modifiedNanoseconds == other.modifiedNanoseconds;
 }
 
 int resolveLinks(FileSystem& system, const std::string& name, std::string& resolved) {
   resolved = name;
   for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
-    struct stat status {};
+    FileStatus status;
     int error = system.linkStatus(resolved, status);
     if (error == ENOENT && hops > 0) return 0;  // a dangling link's target
     if (error != 0) return error;
-    if (!S_ISLNK(status.st_mode)) return 0;
+    if (!status.isSymbolicLink()) return 0;
     std::string target;
     if ((error = system.readLink(resolved, target)) != 0) return error;
     resolved = target.starts_with('/') ? target : besideIn(directoryOf(resolved), target);
@@ -32,7 +31,7 @@ int resolveLinks(FileSystem& system, const std::string& name, std::string& resol
 }
 
 int checkUnchanged(FileSystem& system, const std::string& name, const FileIdentity& read) {
-  struct stat status {};
+  FileStatus status;
   int error = system.linkStatus(name, status);
   if (error == ENOENT) return kChangedSinceRead;
   if (error != 0) return error;

@@ -1,11 +1,9 @@
 // Which file a name leads to, and whether it is still the file read: the
-// device and inode say which file, the size and modification time whether
+// device and file id say which file, the size and modification time whether
 // it was written since.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <ctime>
+#include <cstdint>
 #include <string>
 
 #include "files/file_system.h"
@@ -13,14 +11,14 @@
 namespace files {
 
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
+  std::uint64_t device = 0;
+  std::uint64_t fileId = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
 
-  static FileIdentity of(const struct stat& status);
+  static FileIdentity of(const FileStatus& status);
   bool sameFile(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode;
+    return device == other.device && fileId == other.fileId;
   }
   bool unchanged(const FileIdentity& other) const;
 };

@@ -1,14 +1,14 @@
 // The platform's files as the programs use them, one call for each
 // operation, so that tests can pass in a file system that fails a chosen
 // call. Every call returns 0 or the error number of its failure, and is
-// retried by the implementation when a signal interrupts it.
+// retried by the implementation when a signal interrupts it. The interface
+// speaks only in types of its own: each platform's implementation turns
+// them into its calls and structures.
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -16,6 +16,41 @@ namespace files {
 
 using Bytes = std::span<const std::uint8_t>;
 using MutableBytes = std::span<std::uint8_t>;
+
+// Permission bits as POSIX numbers them (07777: set-user-ID, set-group-ID,
+// sticky, and read, write, execute for owner, group and others).
+using Permissions = std::uint32_t;
+constexpr Permissions kPermissionBits = 07777;
+
+using UserId = std::uint32_t;
+using GroupId = std::uint32_t;
+
+enum class FileType : std::uint8_t { Regular, Directory, SymbolicLink, Other };
+
+struct FileOwner {
+  UserId user = 0;
+  GroupId group = 0;
+};
+
+// What the system tells of one file. The device and the file id together
+// say which file it is; the times are nanoseconds since the epoch.
+struct FileStatus {
+  std::uint64_t device = 0;
+  std::uint64_t fileId = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  // When the file's content or status last changed: moves on with every
+  // write, whatever the modification time is later set to.
+  std::int64_t changedNanoseconds = 0;
+  FileType type = FileType::Other;
+  Permissions permissions = 0;
+  // Empty where the platform has no owners.
+  std::optional<FileOwner> owner;
+
+  bool isRegular() const { return type == FileType::Regular; }
+  bool isDirectory() const { return type == FileType::Directory; }
+  bool isSymbolicLink() const { return type == FileType::SymbolicLink; }
+};
 
 class FileSystem {
  public:
@@ -26,10 +61,10 @@ class FileSystem {
   virtual int openForReading(const std::string& path, int& fd) = 0;
   // Creates a new file for reading and writing, never over an existing name
   // and never through a symbolic link (O_CREAT | O_EXCL | O_NOFOLLOW).
-  virtual int createExclusive(const std::string& path, mode_t mode, int& fd) = 0;
+  virtual int createExclusive(const std::string& path, Permissions mode, int& fd) = 0;
   // A file without a name in the directory (O_TMPFILE), gone when closed.
   // ENOTSUP where the system or the file system has none.
-  virtual int createUnnamed(const std::string& directory, mode_t mode, int& fd) = 0;
+  virtual int createUnnamed(const std::string& directory, Permissions mode, int& fd) = 0;
   // A directory opened only to be synced.
   virtual int openDirectory(const std::string& path, int& fd) = 0;
 
@@ -37,14 +72,14 @@ class FileSystem {
   virtual int read(int fd, MutableBytes into, std::size_t& done) = 0;
   virtual int write(int fd, Bytes data, std::size_t& done) = 0;
   // Sets the position to an absolute offset.
-  virtual int seek(int fd, off_t offset) = 0;
+  virtual int seek(int fd, std::uint64_t offset) = 0;
   virtual int sync(int fd) = 0;
   virtual int close(int fd) = 0;
   // A second descriptor for the same open file (its position and lock).
   virtual int duplicate(int fd, int& copy) = 0;
-  virtual int status(int fd, struct stat& into) = 0;
+  virtual int status(int fd, FileStatus& into) = 0;
   // The name's own status: a symbolic link is not followed.
-  virtual int linkStatus(const std::string& path, struct stat& into) = 0;
+  virtual int linkStatus(const std::string& path, FileStatus& into) = 0;
   virtual int readLink(const std::string& path, std::string& target) = 0;
 
   // Replaces `to` if it exists; a symbolic link at `to` is replaced, never
@@ -59,9 +94,9 @@ class FileSystem {
   // An exclusive advisory lock, without waiting: EWOULDBLOCK when another
   // open file holds it. Released when the descriptor is closed.
   virtual int lock(int fd) = 0;
-  virtual int changeMode(int fd, mode_t mode) = 0;
-  // -1 leaves the owner or the group as it is.
-  virtual int changeOwner(int fd, uid_t owner, gid_t group) = 0;
+  virtual int changeMode(int fd, Permissions mode) = 0;
+  // An empty id leaves the owner or the group as it is.
+  virtual int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) = 0;
 
   // Fills `into` with unpredictable bytes, for names no one can guess.
   virtual int randomBytes(MutableBytes into) = 0;

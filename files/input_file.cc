@@ -6,13 +6,13 @@
 
 namespace files {
 
-int openRegularFile(FileSystem& system, const std::string& name, int& fd, struct stat& status) {
+int openRegularFile(FileSystem& system, const std::string& name, int& fd, FileStatus& status) {
   fd = -1;
   int opened = -1;
   if (int error = system.openForReading(name, opened)) return error;
   int error = system.status(opened, status);
-  if (error == 0 && S_ISDIR(status.st_mode)) error = EISDIR;
-  if (error == 0 && !S_ISREG(status.st_mode)) error = kNotRegularFile;
+  if (error == 0 && status.isDirectory()) error = EISDIR;
+  if (error == 0 && !status.isRegular()) error = kNotRegularFile;
   if (error != 0) {
     system.close(opened);
     return error;
@@ -23,7 +23,7 @@ int openRegularFile(FileSystem& system, const std::string& name, int& fd, struct
 
 bool InputFile::open(const std::string& name) {
   close();
-  struct stat status {};
+  FileStatus status;
   error_ = openRegularFile(system_, name, fd_, status);
   bufferOffset_ = 0;
   positionKnown_ = fd_ >= 0;
@@ -42,7 +42,7 @@ bool InputFile::refill() {
   if (int error = system_.read(fd_, buffer_, got)) error_ = error;
   // Nothing read leaves the buffer as it was, for a seek back into it.
   if (got == 0) return false;
-  bufferOffset_ += static_cast<off_t>(bufferEnd_);
+  bufferOffset_ += bufferEnd_;
   bufferStart_ = 0;
   bufferEnd_ = got;
   return true;
@@ -62,9 +62,8 @@ std::size_t InputFile::readMore(MutableBytes into) {
 }
 
 void InputFile::seek(std::uint32_t offset) {
-  auto target = static_cast<off_t>(offset);
-  if (positionKnown_ && target >= bufferOffset_ &&
-      target <= bufferOffset_ + static_cast<off_t>(bufferEnd_)) {
+  std::uint64_t target = offset;
+  if (positionKnown_ && target >= bufferOffset_ && target <= bufferOffset_ + bufferEnd_) {
     bufferStart_ = static_cast<std::size_t>(target - bufferOffset_);
     return;
   }

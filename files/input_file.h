@@ -66,12 +66,12 @@ class InputFile {
   std::size_t bufferEnd_ = 0;
   // The file offset of buffer_[0], while it is known; the file's own
   // position is then bufferOffset_ + bufferEnd_.
-  off_t bufferOffset_ = 0;
+  std::uint64_t bufferOffset_ = 0;
   bool positionKnown_ = false;
 };
 
 // Opens `name` for reading when it is a regular file, with its status;
 // 0, an error number, EISDIR or kNotRegularFile.
-int openRegularFile(FileSystem& system, const std::string& name, int& fd, struct stat& status);
+int openRegularFile(FileSystem& system, const std::string& name, int& fd, FileStatus& status);
 
 }  // namespace files

@@ -10,11 +10,11 @@ namespace files {
 namespace {
 
 // Locks the file opened and tells whether the name still leads to it.
-int lockAndCheck(FileSystem& system, const std::string& name, int fd, const struct stat& opened,
+int lockAndCheck(FileSystem& system, const std::string& name, int fd, const FileStatus& opened,
                  bool& stillNamed) {
   stillNamed = false;
   if (int error = system.lock(fd)) return error;
-  struct stat named {};
+  FileStatus named;
   int error = system.linkStatus(name, named);
   if (error == ENOENT) return 0;
   stillNamed = error == 0 && FileIdentity::of(named).sameFile(FileIdentity::of(opened));
@@ -23,7 +23,7 @@ int lockAndCheck(FileSystem& system, const std::string& name, int fd, const stru
 
 }  // namespace
 
-int openLocked(FileSystem& system, const std::string& name, int& fd, struct stat& status) {
+int openLocked(FileSystem& system, const std::string& name, int& fd, FileStatus& status) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (int error = openRegularFile(system, name, fd, status)) return error;
     bool stillNamed = false;

@@ -3,8 +3,6 @@
 // the two results.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "files/file_system.h"
@@ -17,6 +15,6 @@ namespace files {
 // meanwhile has put a new file there, which is opened again, once.
 // 0 with the descriptor and its status; EWOULDBLOCK when another run holds
 // the lock; kKeptChanging; EISDIR, kNotRegularFile or the open's error.
-int openLocked(FileSystem& system, const std::string& name, int& fd, struct stat& status);
+int openLocked(FileSystem& system, const std::string& name, int& fd, FileStatus& status);
 
 }  // namespace files

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 #include "files/paths.h"
 #include "files/temporary_file.h"
@@ -10,18 +11,19 @@
 namespace files {
 namespace {
 
-constexpr mode_t kPermissionBits = 07777;
-constexpr mode_t kWhileWriting = 0600;
+constexpr Permissions kWhileWriting = 0600;
 
 // The owner and group first: a change of owner clears the set-user-ID and
 // set-group-ID bits that the mode then sets again. Not being allowed to
 // give the file away is no failure; the group alone may still be allowed.
-int giveOwnerAndMode(FileSystem& system, int fd, const struct stat& original) {
-  int error = system.changeOwner(fd, original.st_uid, original.st_gid);
-  if (error == EPERM || error == EINVAL)
-    error = system.changeOwner(fd, static_cast<uid_t>(-1), original.st_gid);
-  if (error != 0 && error != EPERM && error != EINVAL) return error;
-  return system.changeMode(fd, original.st_mode & kPermissionBits);
+int giveOwnerAndMode(FileSystem& system, int fd, const FileStatus& original) {
+  if (original.owner) {
+    int error = system.changeOwner(fd, original.owner->user, original.owner->group);
+    if (error == EPERM || error == EINVAL)
+      error = system.changeOwner(fd, std::nullopt, original.owner->group);
+    if (error != 0 && error != EPERM && error != EINVAL) return error;
+  }
+  return system.changeMode(fd, original.permissions);
 }
 
 // Whether a link failed because the file system has no hard links (or
@@ -55,7 +57,7 @@ int copyInto(FileSystem& system, int from, int to) {
 // A synced copy of the file at `name`, with its owner and mode, beside it.
 int copyBeside(FileSystem& system, const std::string& name, std::string& copy) {
   int from = -1;
-  struct stat status {};
+  FileStatus status;
   if (int error = openRegularFile(system, name, from, status)) return error;
   int to = -1;
   int error = createTemporaryBeside(system, name, kWhileWriting, to, copy);
@@ -84,12 +86,12 @@ int PendingFile::create(const std::string& target) {
   // then closed to others while it is written.
   if (int error = createTemporaryBeside(system_, target, 0666, fd, temporary_)) return error;
   output_.attach(fd, temporary_);
-  struct stat status {};
+  FileStatus status;
   int error = system_.status(fd, status);
-  mode_ = status.st_mode & kPermissionBits;
-  struct stat replaced {};
-  if (error == 0 && system_.linkStatus(target, replaced) == 0 && S_ISREG(replaced.st_mode))
-    mode_ = replaced.st_mode & kPermissionBits;
+  mode_ = status.permissions;
+  FileStatus replaced;
+  if (error == 0 && system_.linkStatus(target, replaced) == 0 && replaced.isRegular())
+    mode_ = replaced.permissions;
   if (error == 0) error = system_.changeMode(fd, kWhileWriting);
   if (error != 0) abandon();
   return error;
@@ -105,7 +107,7 @@ int PendingFile::createUnnamed(const std::string& directory) {
   return 0;
 }
 
-void PendingFile::keepOwnerAndModeOf(const struct stat& original) {
+void PendingFile::keepOwnerAndModeOf(const FileStatus& original) {
   keepOwner_ = true;
   original_ = original;
 }

@@ -3,8 +3,6 @@
 // a failed, abandoned or interrupted run leaves nothing of it.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "files/file_system.h"
@@ -29,7 +27,7 @@ class PendingFile {
   int createUnnamed(const std::string& directory);
   // Gives it the owner, group and permission bits of `original` instead,
   // the owner and group where the process may set them.
-  void keepOwnerAndModeOf(const struct stat& original);
+  void keepOwnerAndModeOf(const FileStatus& original);
 
   OutputFile& output() { return output_; }
   const std::string& target() const { return target_; }
@@ -64,8 +62,8 @@ class PendingFile {
   bool committed_ = false;
   bool replacedFile_ = false;  // whether the commit replaced a file of the target's name
   bool keepOwner_ = false;
-  struct stat original_ {};
-  mode_t mode_ = 0600;
+  FileStatus original_;
+  Permissions mode_ = 0600;
 };
 
 // Keeps the file at `name` as `backup`: a second name for it made beside

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,8 +31,32 @@ int retried(Call call) {
   }
 }
 
-int openRetried(const char* path, int flags, mode_t mode, int& fd) {
-  return retried([&] { return fd = ::open(path, flags | O_CLOEXEC, mode); });
+int openRetried(const char* path, int flags, Permissions mode, int& fd) {
+  return retried([&] { return fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileType typeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::Regular;
+  if (S_ISDIR(mode)) return FileType::Directory;
+  if (S_ISLNK(mode)) return FileType::SymbolicLink;
+  return FileType::Other;
+}
+
+FileStatus statusOf(const struct stat& status) {
+  FileStatus into;
+  into.device = static_cast<std::uint64_t>(status.st_dev);
+  into.fileId = static_cast<std::uint64_t>(status.st_ino);
+  into.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  into.modifiedNanoseconds = nanoseconds(status.st_mtim);
+  into.changedNanoseconds = nanoseconds(status.st_ctim);
+  into.type = typeOf(status.st_mode);
+  into.permissions = static_cast<Permissions>(status.st_mode) & kPermissionBits;
+  into.owner = FileOwner{static_cast<UserId>(status.st_uid), static_cast<GroupId>(status.st_gid)};
+  return into;
 }
 
 }  // namespace
@@ -37,12 +65,12 @@ int PosixFileSystem::openForReading(const std::string& path, int& fd) {
   return openRetried(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, fd);
 }
 
-int PosixFileSystem::createExclusive(const std::string& path, mode_t mode, int& fd) {
+int PosixFileSystem::createExclusive(const std::string& path, Permissions mode, int& fd) {
   return openRetried(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode, fd);
 }
 
 int PosixFileSystem::createUnnamed([[maybe_unused]] const std::string& directory,
-                                   [[maybe_unused]] mode_t mode, int& fd) {
+                                   [[maybe_unused]] Permissions mode, int& fd) {
   fd = -1;
 #if defined(FILES_LINUX_CALLS) && defined(O_TMPFILE)
   return openRetried(directory.c_str(), O_RDWR | O_TMPFILE, mode, fd);
@@ -73,8 +101,9 @@ int PosixFileSystem::write(int fd, Bytes data, std::size_t& done) {
   });
 }
 
-int PosixFileSystem::seek(int fd, off_t offset) {
-  return retried([&] { return ::lseek(fd, offset, SEEK_SET); });
+int PosixFileSystem::seek(int fd, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EINVAL;
+  return retried([&] { return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET); });
 }
 
 int PosixFileSystem::sync(int fd) {
@@ -92,12 +121,18 @@ int PosixFileSystem::duplicate(int fd, int& copy) {
   return retried([&] { return copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
 }
 
-int PosixFileSystem::status(int fd, struct stat& into) {
-  return retried([&] { return ::fstat(fd, &into); });
+int PosixFileSystem::status(int fd, FileStatus& into) {
+  struct stat status {};
+  int error = retried([&] { return ::fstat(fd, &status); });
+  if (error == 0) into = statusOf(status);
+  return error;
 }
 
-int PosixFileSystem::linkStatus(const std::string& path, struct stat& into) {
-  return retried([&] { return ::lstat(path.c_str(), &into); });
+int PosixFileSystem::linkStatus(const std::string& path, FileStatus& into) {
+  struct stat status {};
+  int error = retried([&] { return ::lstat(path.c_str(), &status); });
+  if (error == 0) into = statusOf(status);
+  return error;
 }
 
 int PosixFileSystem::readLink(const std::string& path, std::string& target) {
@@ -142,12 +177,15 @@ int PosixFileSystem::lock(int fd) {
   return retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
 }
 
-int PosixFileSystem::changeMode(int fd, mode_t mode) {
-  return retried([&] { return ::fchmod(fd, mode); });
+int PosixFileSystem::changeMode(int fd, Permissions mode) {
+  return retried([&] { return ::fchmod(fd, static_cast<mode_t>(mode)); });
 }
 
-int PosixFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
-  return retried([&] { return ::fchown(fd, owner, group); });
+int PosixFileSystem::changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) {
+  // -1 leaves an id as it is.
+  auto owner = user ? static_cast<uid_t>(*user) : static_cast<uid_t>(-1);
+  auto ownerGroup = group ? static_cast<gid_t>(*group) : static_cast<gid_t>(-1);
+  return retried([&] { return ::fchown(fd, owner, ownerGroup); });
 }
 
 int PosixFileSystem::randomBytes(MutableBytes into) {

@@ -27,7 +27,7 @@ int temporaryNameBeside(FileSystem& system, const std::string& target, std::stri
   return 0;
 }
 
-int createTemporaryBeside(FileSystem& system, const std::string& target, mode_t mode, int& fd,
+int createTemporaryBeside(FileSystem& system, const std::string& target, Permissions mode, int& fd,
                           std::string& name) {
   fd = -1;
   int error = EEXIST;
@@ -39,7 +39,7 @@ int createTemporaryBeside(FileSystem& system, const std::string& target, mode_t 
   return error;
 }
 
-int createUnnamedIn(FileSystem& system, const std::string& directory, mode_t mode, int& fd) {
+int createUnnamedIn(FileSystem& system, const std::string& directory, Permissions mode, int& fd) {
   int error = system.createUnnamed(directory, mode, fd);
   // Systems without O_TMPFILE say so in several ways; older kernels take
   // the flag for O_DIRECTORY.

@@ -3,8 +3,6 @@
 // that exists, or without any name where only the run reads them back.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 #include "files/file_system.h"
@@ -21,11 +19,11 @@ int temporaryNameBeside(FileSystem& system, const std::string& target, std::stri
 
 // Creates a new file beside `target`, read and write, with `mode` (less
 // the umask); a name that exists is never opened, another is tried.
-int createTemporaryBeside(FileSystem& system, const std::string& target, mode_t mode, int& fd,
+int createTemporaryBeside(FileSystem& system, const std::string& target, Permissions mode, int& fd,
                           std::string& name);
 
 // A file without a name in `directory`: O_TMPFILE, or where there is none a
 // temporary created beside `directory`/x and unlinked at once.
-int createUnnamedIn(FileSystem& system, const std::string& directory, mode_t mode, int& fd);
+int createUnnamedIn(FileSystem& system, const std::string& directory, Permissions mode, int& fd);
 
 }  // namespace files

@@ -1,7 +1,5 @@
 #include "editor/control/undo.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -31,7 +29,7 @@ class OpenFile {
   }
 
   int fd = -1;
-  struct stat status {};
+  files::FileStatus status;
 
  private:
   files::FileSystem& system_;
@@ -49,7 +47,7 @@ UndoOutcome failed(const std::string& text, int error) {
 // edit; empty when it is.
 std::optional<UndoOutcome> refuseUnlessScenery(files::FileSystem& system, const OpenFile& file,
                                                const std::string& name) {
-  if (file.status.st_size < static_cast<off_t>(scenery::kHeaderSize))
+  if (file.status.size < scenery::kHeaderSize)
     return refused(name + " is not a scenery file (shorter than its header); nothing changed");
   int error = 0;
   std::string problem = shapeRefusal(system, file.fd, file.status, error);
@@ -62,11 +60,11 @@ std::optional<UndoOutcome> refuseUnlessScenery(files::FileSystem& system, const 
 // Opens the backup, which must be a regular file of its own name.
 std::optional<UndoOutcome> openBackup(files::FileSystem& system, const std::string& backup,
                                       const std::string& scenery, OpenFile& file) {
-  struct stat named {};
+  files::FileStatus named;
   int error = system.linkStatus(backup, named);
   if (error == ENOENT) return refused("no backup " + backup + " to put back for " + scenery);
   if (error != 0) return failed("cannot open " + backup, error);
-  if (S_ISLNK(named.st_mode))
+  if (named.isSymbolicLink())
     return refused(backup + " is a symbolic link, not a backup; nothing changed");
   if ((error = files::openRegularFile(system, backup, file.fd, file.status)) != 0)
     return failed("cannot open " + backup, error);

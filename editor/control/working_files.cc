@@ -1,7 +1,5 @@
 #include "editor/control/working_files.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -24,8 +22,8 @@ std::string resolvedName(files::FileSystem& system, const std::string& name) {
 bool sameFile(files::FileSystem& system, const std::string& a, const std::string& b) {
   std::string first = resolvedName(system, a);
   std::string second = resolvedName(system, b);
-  struct stat firstStatus {};
-  struct stat secondStatus {};
+  files::FileStatus firstStatus;
+  files::FileStatus secondStatus;
   // Where both exist, they are one file when they are one inode; else the
   // names they lead to tell, since creating one creates what it leads to.
   if (system.linkStatus(first, firstStatus) == 0 && system.linkStatus(second, secondStatus) == 0)

@@ -28,8 +28,8 @@ scenery::SceneryHeader standardShape(const scenery::SceneryHeader& header) {
 
 // A folder of the name can never be replaced by a file: refused at once.
 int createPending(files::FileSystem& system, files::PendingFile& file, const std::string& name) {
-  struct stat existing {};
-  if (system.linkStatus(name, existing) == 0 && S_ISDIR(existing.st_mode)) return EISDIR;
+  files::FileStatus existing;
+  if (system.linkStatus(name, existing) == 0 && existing.isDirectory()) return EISDIR;
   return file.create(name);
 }
 
@@ -62,7 +62,7 @@ PassOutputs::PassOutputs(files::FileSystem& system, scenery::RecordBuffer& recor
       cutWriter_(cutFile_.output(), record, kCutWriteSites, "Unable to write to %s, Line %d") {}
 
 void PassOutputs::createDestination(const std::string& target, const std::string& name,
-                                    const struct stat& original) {
+                                    const files::FileStatus& original) {
   destinationWriter_.setName(name);
   destinationName_ = name;
   if (int error = destinationFile_.create(target)) throw openFailure("destination", name, error);

@@ -8,8 +8,6 @@
 // them, as each output removes itself unless committed.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,7 +35,7 @@ class PassOutputs {
   // The destination is to replace `target` and gets the owner and mode of
   // `original`; `name` is the name its failures show.
   void createDestination(const std::string& target, const std::string& name,
-                         const struct stat& original);
+                         const files::FileStatus& original);
   void createCut(const std::string& name);
   // A Reorder's temporary cut file, read back by its second pass only:
   // without a name, in `directory`; `label` is the name failures show.

@@ -26,12 +26,13 @@ RunFailure unusableShape(const std::string& name, const std::string& problem) {
 
 }  // namespace
 
-std::string shapeRefusal(files::FileSystem& system, int fd, const struct stat& status, int& error) {
+std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileStatus& status,
+                         int& error) {
   error = 0;
-  if (status.st_size > static_cast<off_t>(scenery::kMaxFileSize)) {
+  if (status.size > scenery::kMaxFileSize) {
     scenery::Problem tooLarge{};
     tooLarge.kind = scenery::ProblemKind::FileTooLarge;
-    tooLarge.value = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
+    tooLarge.value = static_cast<std::uint32_t>(std::min<std::uint64_t>(status.size, UINT32_MAX));
     return scenery::problemText(tooLarge);
   }
   // Only the header decides: the run cannot edit a file its 16-bit offsets
@@ -49,7 +50,7 @@ std::string shapeRefusal(files::FileSystem& system, int fd, const struct stat& s
   }
   if (error != 0 || filled < into.size()) return {};
   std::optional<scenery::Problem> outside =
-      scenery::firstOffsetOutsideFile(header, static_cast<std::uint32_t>(status.st_size));
+      scenery::firstOffsetOutsideFile(header, static_cast<std::uint32_t>(status.size));
   return outside ? scenery::problemText(*outside) : std::string();
 }
 

@@ -4,8 +4,6 @@
 // its identity kept to be checked again just before the commit.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "files/file_system.h"
@@ -26,7 +24,7 @@ class ScenerySource {
   const std::string& target() const { return target_; }
   // Its backup: beside it and named after it.
   std::string backupName() const;
-  const struct stat& status() const { return status_; }
+  const files::FileStatus& status() const { return status_; }
   // A descriptor of the open file for a pass to read; the caller owns it.
   int reader() const;
   // Ends the run unless the file is still the one read, unchanged.
@@ -39,12 +37,13 @@ class ScenerySource {
   std::string name_;
   std::string target_;
   int fd_ = -1;
-  struct stat status_ {};
+  files::FileStatus status_;
 };
 
 // Why the file open at `fd`, of `status`, cannot be edited: the new file's
 // 16-bit offsets could not hold it, or its header leads outside it. The
 // problem in words, or empty; a failed read leaves its error in `error`.
-std::string shapeRefusal(files::FileSystem& system, int fd, const struct stat& status, int& error);
+std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileStatus& status,
+                         int& error);
 
 }  // namespace keldrin

@@ -12,6 +12,7 @@
 #include "files/input_file.h"
 #include "files/pending_file.h"
 #include "files/posix_file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace files {
@@ -46,7 +47,9 @@ TEST(DryRunFileSystem, OutputsLiveInMemoryAndAreNeverPutInPlace) {
   ScopedTempDir dir;
   writeText(dir / "TOWN.SC1", "old scenery");
   writeText(dir / "TOWN.BAK", "older backup");
-  DryRunFileSystem system(systemFileSystem());
+  DryRunFileSystem dryRun(systemFileSystem());
+  // Watches what the run opens and names through the dry run.
+  scenery::testing::FaultFileSystem system(dryRun);
   {
     PendingFile cut(system);
     PendingFile scenery(system);
@@ -69,7 +72,13 @@ TEST(DryRunFileSystem, OutputsLiveInMemoryAndAreNeverPutInPlace) {
   }
   EXPECT_EQ(readText(dir / "TOWN.SC1"), "old scenery");
   EXPECT_EQ(readText(dir / "TOWN.BAK"), "older backup");
-  EXPECT_EQ(system.filesInMemory(), 0u);
+  EXPECT_EQ(system.openDescriptors(), 0u);
+  for (const auto& call : system.log()) {
+    FileStatus status;
+    if (call.call == scenery::testing::FileCall::CreateExclusive) {
+      EXPECT_EQ(dryRun.linkStatus(call.name, status), ENOENT) << call.name;
+    }
+  }
 }
 
 // Reading a real file works as on the real file system; a file without a

@@ -89,8 +89,8 @@ TEST(CheckUnchanged, NoticesEveryChangeSinceTheRead) {
     ScopedTempDir dir;
     std::string name = dir / "TOWN.SC1";
     writeText(name, "0123");
-    struct stat status {};
-    ASSERT_EQ(::stat(name.c_str(), &status), 0);
+    FileStatus status;
+    ASSERT_EQ(systemFileSystem().linkStatus(name, status), 0);
     c.change(name);
     EXPECT_EQ(checkUnchanged(systemFileSystem(), name, FileIdentity::of(status)), c.expected);
   }
@@ -126,13 +126,13 @@ TEST(OpenLocked, RefusesASecondRunAndOpensAFileReplacedMeanwhile) {
     for (int i = 0; i < c.replacements; ++i)
       system.add(Fault::before(FileCall::Lock, "", i, replace));
     int fd = -1;
-    struct stat status {};
+    FileStatus status;
     EXPECT_EQ(openLocked(system, name, fd, status), c.expected);
     EXPECT_EQ(fd >= 0, c.expected == 0);
     if (fd >= 0) {
       struct stat named {};
       ASSERT_EQ(::stat(name.c_str(), &named), 0);
-      EXPECT_EQ(named.st_ino, status.st_ino);
+      EXPECT_EQ(named.st_ino, status.fileId);
       system.close(fd);
     }
     if (other >= 0) system.close(other);

@@ -28,9 +28,9 @@ bool writeText(PendingFile& file, const std::string& text) {
   return file.output().write(bytesIn(text));
 }
 
-struct stat statusOf(const std::string& path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+FileStatus statusOf(const std::string& path) {
+  FileStatus status;
+  EXPECT_EQ(systemFileSystem().linkStatus(path, status), 0) << path;
   return status;
 }
 
@@ -51,7 +51,7 @@ TEST(PendingFile, LeavesNothingUnlessCommitted) {
     PendingFile file(systemFileSystem());
     ASSERT_EQ(file.create(dir / "GROUP.CUT"), 0);
     EXPECT_TRUE(writeText(file, "new"));
-    EXPECT_EQ(statusOf(file.temporaryName()).st_mode & 07777, 0600u);
+    EXPECT_EQ(statusOf(file.temporaryName()).permissions, 0600u);
     EXPECT_EQ(dir.fileNames().size(), 2u);
   }
   {
@@ -103,11 +103,11 @@ TEST(PendingFile, KeepsModeAndOwner) {
     ASSERT_EQ(file.complete(), 0);
     ASSERT_EQ(file.commit(), 0);
     file.forget();
-    struct stat status = statusOf(target);
-    EXPECT_EQ(status.st_mode & 07777, c.expectedMode);
+    FileStatus status = statusOf(target);
+    EXPECT_EQ(status.permissions, c.expectedMode);
     if (root && c.owner != 0) {
-      EXPECT_EQ(status.st_uid, c.owner);
-      EXPECT_EQ(status.st_gid, c.owner + 1);
+      EXPECT_EQ(status.owner->user, c.owner);
+      EXPECT_EQ(status.owner->group, c.owner + 1);
     }
     EXPECT_EQ(readText(target), "new");
     EXPECT_EQ(dir.fileNames(), std::vector<std::string>{"TOWN.SC1"});
@@ -187,8 +187,8 @@ TEST(KeepBackup, LinksOrCopiesAndLeavesNothingOnFailure) {
     if (!links) system.add(Fault::failing(FileCall::Link, "", 0, EPERM));
     ASSERT_EQ(keepBackup(system, dir / "TOWN.SC1", dir / "TOWN.BAK"), 0);
     EXPECT_EQ(readText(dir / "TOWN.BAK"), "scenery");
-    EXPECT_EQ(statusOf(dir / "TOWN.BAK").st_mode & 07777, 0640u);
-    EXPECT_EQ(statusOf(dir / "TOWN.BAK").st_ino == statusOf(dir / "TOWN.SC1").st_ino, links);
+    EXPECT_EQ(statusOf(dir / "TOWN.BAK").permissions, 0640u);
+    EXPECT_EQ(statusOf(dir / "TOWN.BAK").fileId == statusOf(dir / "TOWN.SC1").fileId, links);
     EXPECT_EQ(system.count(FileCall::Sync), links ? 0u : 1u);
     EXPECT_EQ(dir.fileNames(), (std::vector<std::string>{"TOWN.BAK", "TOWN.SC1"}));
 

@@ -1,7 +1,6 @@
 #include "editor/sections/map_report.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -79,8 +78,8 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   RecordBuffer record;
   keldrin::PassOutputs outputs(files::systemFileSystem(), record);
   writeFile(dir / "TOWN.SC1", {1});
-  struct stat original {};
-  original.st_mode = 0644;
+  files::FileStatus original;
+  original.permissions = 0644;
   outputs.createDestination((dir / "TOWN.SC1").string(), "TOWN.SC1", original);
   outputs.createMap((dir / "TOWN.MAP").string());
   std::string expected;

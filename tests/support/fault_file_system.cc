@@ -27,9 +27,9 @@ const char* callName(FileCall call) {
   return kNames[static_cast<std::size_t>(call)];
 }
 
-FaultFileSystem::FaultFileSystem() : real_(files::systemFileSystem()) {}
+FaultFileSystem::FaultFileSystem() : ForwardingFileSystem(files::systemFileSystem()) {}
 
-FaultFileSystem::FaultFileSystem(files::FileSystem& real) : real_(real) {}
+FaultFileSystem::FaultFileSystem(files::FileSystem& real) : ForwardingFileSystem(real) {}
 
 std::size_t FaultFileSystem::count(std::optional<FileCall> call,
                                    const std::string& nameContains) const {
@@ -82,28 +82,28 @@ void FaultFileSystem::opened(int error, int fd, const std::string& name) {
 
 int FaultFileSystem::openForReading(const std::string& path, int& fd) {
   if (int error = injected(FileCall::OpenForReading, path)) return error;
-  int error = logged(real_.openForReading(path, fd));
+  int error = logged(below().openForReading(path, fd));
   opened(error, fd, path);
   return error;
 }
 
-int FaultFileSystem::createExclusive(const std::string& path, mode_t mode, int& fd) {
+int FaultFileSystem::createExclusive(const std::string& path, files::Permissions mode, int& fd) {
   if (int error = injected(FileCall::CreateExclusive, path)) return error;
-  int error = logged(real_.createExclusive(path, mode, fd));
+  int error = logged(below().createExclusive(path, mode, fd));
   opened(error, fd, path);
   return error;
 }
 
-int FaultFileSystem::createUnnamed(const std::string& directory, mode_t mode, int& fd) {
+int FaultFileSystem::createUnnamed(const std::string& directory, files::Permissions mode, int& fd) {
   if (int error = injected(FileCall::CreateUnnamed, directory)) return error;
-  int error = logged(real_.createUnnamed(directory, mode, fd));
+  int error = logged(below().createUnnamed(directory, mode, fd));
   opened(error, fd, directory + "/(unnamed)");
   return error;
 }
 
 int FaultFileSystem::openDirectory(const std::string& path, int& fd) {
   if (int error = injected(FileCall::OpenDirectory, path)) return error;
-  int error = logged(real_.openDirectory(path, fd));
+  int error = logged(below().openDirectory(path, fd));
   opened(error, fd, path);
   return error;
 }
@@ -111,23 +111,23 @@ int FaultFileSystem::openDirectory(const std::string& path, int& fd) {
 int FaultFileSystem::read(int fd, files::MutableBytes into, std::size_t& done) {
   done = 0;
   if (int error = injected(FileCall::Read, nameOf(fd))) return error;
-  return logged(real_.read(fd, into, done));
+  return logged(below().read(fd, into, done));
 }
 
 int FaultFileSystem::write(int fd, files::Bytes data, std::size_t& done) {
   done = 0;
   if (int error = injected(FileCall::Write, nameOf(fd))) return error;
-  return logged(real_.write(fd, data, done));
+  return logged(below().write(fd, data, done));
 }
 
-int FaultFileSystem::seek(int fd, off_t offset) {
+int FaultFileSystem::seek(int fd, std::uint64_t offset) {
   if (int error = injected(FileCall::Seek, nameOf(fd))) return error;
-  return logged(real_.seek(fd, offset));
+  return logged(below().seek(fd, offset));
 }
 
 int FaultFileSystem::sync(int fd) {
   if (int error = injected(FileCall::Sync, nameOf(fd))) return error;
-  return logged(real_.sync(fd));
+  return logged(below().sync(fd));
 }
 
 int FaultFileSystem::close(int fd) {
@@ -135,66 +135,67 @@ int FaultFileSystem::close(int fd) {
   names_.erase(fd);
   // The descriptor is released even when the close reports a failure.
   int error = injected(FileCall::Close, name);
-  int closed = real_.close(fd);
+  int closed = below().close(fd);
   return error != 0 ? error : logged(closed);
 }
 
 int FaultFileSystem::duplicate(int fd, int& copy) {
   std::string name = nameOf(fd);
   if (int error = injected(FileCall::Duplicate, name)) return error;
-  int error = logged(real_.duplicate(fd, copy));
+  int error = logged(below().duplicate(fd, copy));
   opened(error, copy, name);
   return error;
 }
 
-int FaultFileSystem::status(int fd, struct stat& into) {
+int FaultFileSystem::status(int fd, files::FileStatus& into) {
   if (int error = injected(FileCall::Status, nameOf(fd))) return error;
-  return logged(real_.status(fd, into));
+  return logged(below().status(fd, into));
 }
 
-int FaultFileSystem::linkStatus(const std::string& path, struct stat& into) {
+int FaultFileSystem::linkStatus(const std::string& path, files::FileStatus& into) {
   if (int error = injected(FileCall::LinkStatus, path)) return error;
-  return logged(real_.linkStatus(path, into));
+  return logged(below().linkStatus(path, into));
 }
 
 int FaultFileSystem::readLink(const std::string& path, std::string& target) {
   if (int error = injected(FileCall::ReadLink, path)) return error;
-  return logged(real_.readLink(path, target));
+  return logged(below().readLink(path, target));
 }
 
 int FaultFileSystem::rename(const std::string& from, const std::string& to) {
   if (int error = injected(FileCall::Rename, from, to)) return error;
-  return logged(real_.rename(from, to));
+  return logged(below().rename(from, to));
 }
 
 int FaultFileSystem::exchange(const std::string& first, const std::string& second) {
   if (int error = injected(FileCall::Exchange, first, second)) return error;
-  return logged(real_.exchange(first, second));
+  return logged(below().exchange(first, second));
 }
 
 int FaultFileSystem::link(const std::string& from, const std::string& to) {
   if (int error = injected(FileCall::Link, from, to)) return error;
-  return logged(real_.link(from, to));
+  return logged(below().link(from, to));
 }
 
 int FaultFileSystem::unlink(const std::string& path) {
   if (int error = injected(FileCall::Unlink, path)) return error;
-  return logged(real_.unlink(path));
+  return logged(below().unlink(path));
 }
 
 int FaultFileSystem::lock(int fd) {
   if (int error = injected(FileCall::Lock, nameOf(fd))) return error;
-  return logged(real_.lock(fd));
+  return logged(below().lock(fd));
 }
 
-int FaultFileSystem::changeMode(int fd, mode_t mode) {
+int FaultFileSystem::changeMode(int fd, files::Permissions mode) {
   if (int error = injected(FileCall::ChangeMode, nameOf(fd))) return error;
-  return logged(real_.changeMode(fd, mode));
+  return logged(below().changeMode(fd, mode));
 }
 
-int FaultFileSystem::changeOwner(int fd, uid_t owner, gid_t group) {
+int FaultFileSystem::changeOwner(int fd, std::optional<files::UserId> user,
+                                 std::optional<files::GroupId> group) {
   if (int error = injected(FileCall::ChangeOwner, nameOf(fd))) return error;
-  return logged(real_.changeOwner(fd, owner, group));
+  return logged(below().changeOwner(fd, user, group));
 }
 
 int FaultFileSystem::randomBytes(files::MutableBytes into) {
@@ -204,11 +205,11 @@ int FaultFileSystem::randomBytes(files::MutableBytes into) {
     for (std::size_t i = 0; i < into.size(); ++i) into[i] = fixedRandom_[i % fixedRandom_.size()];
     return 0;
   }
-  return logged(real_.randomBytes(into));
+  return logged(below().randomBytes(into));
 }
 
 std::size_t FaultFileSystem::writeBufferSize() const {
-  return unbuffered_ ? 0 : real_.writeBufferSize();
+  return unbuffered_ ? 0 : below().writeBufferSize();
 }
 
 }  // namespace scenery::testing

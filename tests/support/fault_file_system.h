@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/file_system.h"
+#include "files/forwarding_file_system.h"
 
 namespace scenery::testing {
 
@@ -88,7 +88,7 @@ struct Fault {
   std::function<void()> happening;
 };
 
-class FaultFileSystem : public files::FileSystem {
+class FaultFileSystem : public files::ForwardingFileSystem {
  public:
   struct LoggedCall {
     FileCall call;
@@ -110,27 +110,30 @@ class FaultFileSystem : public files::FileSystem {
   // Whether outputs over this file system write every piece as it comes
   // (the default), so each can be failed in turn.
   void setUnbuffered(bool unbuffered) { unbuffered_ = unbuffered; }
+  // How many descriptors opened through it are still open.
+  std::size_t openDescriptors() const { return names_.size(); }
 
   int openForReading(const std::string& path, int& fd) override;
-  int createExclusive(const std::string& path, mode_t mode, int& fd) override;
-  int createUnnamed(const std::string& directory, mode_t mode, int& fd) override;
+  int createExclusive(const std::string& path, files::Permissions mode, int& fd) override;
+  int createUnnamed(const std::string& directory, files::Permissions mode, int& fd) override;
   int openDirectory(const std::string& path, int& fd) override;
   int read(int fd, files::MutableBytes into, std::size_t& done) override;
   int write(int fd, files::Bytes data, std::size_t& done) override;
-  int seek(int fd, off_t offset) override;
+  int seek(int fd, std::uint64_t offset) override;
   int sync(int fd) override;
   int close(int fd) override;
   int duplicate(int fd, int& copy) override;
-  int status(int fd, struct stat& into) override;
-  int linkStatus(const std::string& path, struct stat& into) override;
+  int status(int fd, files::FileStatus& into) override;
+  int linkStatus(const std::string& path, files::FileStatus& into) override;
   int readLink(const std::string& path, std::string& target) override;
   int rename(const std::string& from, const std::string& to) override;
   int exchange(const std::string& first, const std::string& second) override;
   int link(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int lock(int fd) override;
-  int changeMode(int fd, mode_t mode) override;
-  int changeOwner(int fd, uid_t owner, gid_t group) override;
+  int changeMode(int fd, files::Permissions mode) override;
+  int changeOwner(int fd, std::optional<files::UserId> user,
+                  std::optional<files::GroupId> group) override;
   int randomBytes(files::MutableBytes into) override;
   std::size_t writeBufferSize() const override;
 
@@ -146,7 +149,6 @@ class FaultFileSystem : public files::FileSystem {
   std::string nameOf(int fd) const;
   void opened(int error, int fd, const std::string& name);
 
-  files::FileSystem& real_;
   std::vector<ActiveFault> faults_;
   std::vector<LoggedCall> log_;
   std::map<int, std::string> names_;
