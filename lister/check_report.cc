@@ -1,5 +1,7 @@
 #include "lister/check_report.h"
 
+#include <string>
+
 namespace lister {
 namespace {
 
@@ -40,8 +42,18 @@ void writeMarkerPair(const InspectedScenery& scenery, const char* title, MarkerR
   std::fputc('\n', out);
 }
 
+// "the Objects section is damaged at offset 771", the reason why no
+// marker of a damaged Objects section is reported.
+std::string objectsDamageText(const scenery::Problem& damage) {
+  return "the Objects section is damaged at offset " + std::to_string(damage.offset);
+}
+
 void writeMarkers(const InspectedScenery& scenery, std::FILE* out) {
   std::fputs("\nMarkers, as KELDRIN finds them in the Objects section:\n", out);
+  if (const scenery::Problem* damage = scenery.objectsDamage()) {
+    std::fprintf(out, "  unknown: %s\n", objectsDamageText(*damage).c_str());
+    return;
+  }
   writeMarkerPair(scenery, "boundary markers", MarkerRole::Boundary1, MarkerRole::Boundary2, out);
   writeMarkerPair(scenery, "key point markers", MarkerRole::KeyPoint1, MarkerRole::KeyPoint2, out);
   if (scenery.markerRecord(MarkerRole::Boundary2) != nullptr) {
@@ -56,8 +68,13 @@ void writeMarkers(const InspectedScenery& scenery, std::FILE* out) {
 
 void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
   std::fputs("\nOperations:\n", out);
+  const scenery::Problem* damage = scenery.objectsDamage();
   for (const OperationPreview& preview : scenery.previews) {
     std::fprintf(out, "  %-9s ", preview.operation.name);
+    if (damage != nullptr) {
+      std::fprintf(out, "not possible: %s\n", objectsDamageText(*damage).c_str());
+      continue;
+    }
     if (!preview.ready()) {
       std::fprintf(out, "%s\n", scenery::missingMarkersText(preview.missing));
       continue;
@@ -85,7 +102,7 @@ void writeCountRow(const InspectedScenery& scenery, const char* title, Count cou
   std::fprintf(out, "  %-36s", title);
   for (const OperationPreview& preview : scenery.previews) {
     if (!counted(preview)) continue;
-    if (preview.ready())
+    if (preview.ready() && scenery.objectsDamage() == nullptr)
       std::fprintf(out, " %8d", count(preview));
     else
       std::fprintf(out, " %8s", "-");

@@ -166,6 +166,23 @@ const OperationPreview& InspectedScenery::preview(Operation operation, bool reor
   return previews.front();
 }
 
+const scenery::Problem* InspectedScenery::objectsDamage() const {
+  for (const scenery::Problem& problem : problems) {
+    switch (problem.kind) {
+      case scenery::ProblemKind::SectionOffsetOutsideFile:
+      case scenery::ProblemKind::RecordLengthOutOfRange:
+      case scenery::ProblemKind::RecordPastNextSection:
+      case scenery::ProblemKind::RecordPastEndOfFile:
+      case scenery::ProblemKind::MissingEndByte:
+        if (problem.section == SectionKind::Objects) return &problem;
+        break;
+      default:
+        break;
+    }
+  }
+  return nullptr;
+}
+
 InspectedScenery inspect(const std::string& fileName, Bytes file) {
   InspectedScenery scenery;
   scenery.fileName = fileName;

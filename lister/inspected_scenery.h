@@ -127,6 +127,10 @@ struct InspectedScenery {
   // The record the scan keeps in a slot, or none.
   const InspectedRecord* markerRecord(MarkerRole role) const;
   const OperationPreview& preview(scenery::Operation operation, bool reorder = false) const;
+  // The first problem that keeps part of the Objects section from being
+  // read, so that the markers found are not the editor's: none when the
+  // section reads to its end byte.
+  const scenery::Problem* objectsDamage() const;
 };
 
 // Looks at a file's bytes; the name is only carried along.

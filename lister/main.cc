@@ -7,18 +7,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line/options.h"
 #include "lister/check_report.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
+#include "lister/json_writer.h"
 #include "lister/options.h"
 #include "lister/scenery_lister.h"
 #include "lister/svg_scenery.h"
@@ -34,6 +38,7 @@ constexpr char kUsage[] =
     "\n"
     "Each FILE is taken whole, and \".SC1\" is added when its last path\n"
     "component holds no '.'. Several files are handled one after another.\n"
+    "A FILE of \"-\" is standard input, named \"-\" in the output.\n"
     "Without FILE the name is asked for on standard error and read from\n"
     "standard input.\n"
     "\n"
@@ -91,12 +96,52 @@ bool readTypedName(std::string& word) {
   return !word.empty();
 }
 
+// "-" names standard input, whatever it is: a pipe, a file, a terminal.
+constexpr std::string_view kStandardInput = "-";
+
+// As much of a file as the lister looks at; what lies past it is not read.
+constexpr std::size_t kReadLimit = std::size_t{1} << 24;
+
+// Standard input read whole, since the listing seeks and a pipe cannot;
+// nothing, with the cause set and said on standard error, when it cannot
+// be read.
+std::optional<std::vector<std::uint8_t>> readStandardInput(int& cause) {
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 1 << 16> block;
+  std::size_t got;
+  while (bytes.size() < kReadLimit && (got = std::fread(block.data(), 1, block.size(), stdin)) > 0)
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+  if (!std::ferror(stdin)) return bytes;
+  cause = errno;
+  std::clearerr(stdin);
+  std::fflush(stdout);
+  std::fprintf(stderr, "SCNLIST: -: cannot read standard input: %s\n", std::strerror(cause));
+  return std::nullopt;
+}
+
+lister::DescriptionBytes descriptionBytes() {
+  return isatty(STDOUT_FILENO) ? lister::DescriptionBytes::EscapeControls
+                               : lister::DescriptionBytes::Exact;
+}
+
+int listStandardInput() {
+  int cause = 0;
+  std::optional<std::vector<std::uint8_t>> bytes = readStandardInput(cause);
+  if (!bytes) return lister::kExitFailure;
+  // A buffer of one byte more, so that even empty input has one to open.
+  bytes->push_back(0);
+  std::FILE* in = fmemopen(bytes->data(), bytes->size() - 1, "rb");
+  if (in == nullptr) {
+    std::fprintf(stderr, "SCNLIST: -: cannot read standard input: %s\n", std::strerror(errno));
+    return lister::kExitFailure;
+  }
+  return lister::listOpenScenery("-", in, stdout, stderr, descriptionBytes());
+}
+
 int listNamed(std::string_view typed) {
+  if (typed == kStandardInput) return listStandardInput();
   std::string name = scenery::sceneryFileName(typed);
-  lister::DescriptionBytes description = isatty(STDOUT_FILENO)
-                                             ? lister::DescriptionBytes::EscapeControls
-                                             : lister::DescriptionBytes::Exact;
-  return lister::listScenery(name.c_str(), stdout, stderr, description);
+  return lister::listScenery(name.c_str(), stdout, stderr, descriptionBytes());
 }
 
 int usageError(const std::string& error) {
@@ -104,13 +149,35 @@ int usageError(const std::string& error) {
   return lister::kExitUsage;
 }
 
-// Reads the named file whole for --check and --json; nothing when it
+// Under --json a file that cannot be read still has its line, so that the
+// lines match the arguments one for one.
+void writeJsonFailure(std::string_view name, const char* reason) {
+  lister::JsonWriter json(stdout);
+  json.beginObject();
+  json.key("file");
+  json.string(name);
+  json.key("error");
+  json.string(reason);
+  json.endObject();
+  std::fputc('\n', stdout);
+}
+
+// Reads the named file whole for --check, --json and --svg; nothing when it
 // cannot be opened, with the message given.
-std::optional<lister::InspectedScenery> inspectNamed(std::string_view typed) {
+std::optional<lister::InspectedScenery> inspectNamed(lister::Output output,
+                                                     std::string_view typed) {
+  if (typed == kStandardInput) {
+    int cause = 0;
+    std::optional<std::vector<std::uint8_t>> bytes = readStandardInput(cause);
+    if (bytes) return lister::inspect(std::string(kStandardInput), *bytes);
+    if (output == lister::Output::Json) writeJsonFailure(typed, std::strerror(cause));
+    return std::nullopt;
+  }
   std::string name = scenery::sceneryFileName(typed);
   int error = 0;
   std::optional<lister::InspectedScenery> scenery = lister::readInspected(name, error);
   if (!scenery) {
+    if (output == lister::Output::Json) writeJsonFailure(name, std::strerror(error));
     std::fflush(stdout);
     std::fprintf(stderr, "Unable to open source file %s : %s\n", name.c_str(),
                  std::strerror(error));
@@ -124,7 +191,7 @@ bool reportWritten = false;
 
 int handleFile(lister::Output output, std::string_view typed) {
   if (output == lister::Output::Listing) return listNamed(typed);
-  std::optional<lister::InspectedScenery> scenery = inspectNamed(typed);
+  std::optional<lister::InspectedScenery> scenery = inspectNamed(output, typed);
   if (!scenery) return lister::kExitFailure;
   switch (output) {
     case lister::Output::Check:

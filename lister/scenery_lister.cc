@@ -276,6 +276,11 @@ int listScenery(const char* fileName, std::FILE* out, std::FILE* err,
     std::fprintf(err, "Unable to open source file %s : %s\n", fileName, std::strerror(cause));
     return kExitFailure;
   }
+  return listOpenScenery(fileName, in, out, err, description);
+}
+
+int listOpenScenery(const char* fileName, std::FILE* in, std::FILE* out, std::FILE* err,
+                    DescriptionBytes description) {
   Listing listing{fileName, in, out, err, description, false, {}};
   int status = listOpenFile(listing);
   if (std::fclose(in) != 0) {

@@ -27,4 +27,9 @@ enum class DescriptionBytes {
 // closes `out`.
 int listScenery(const char* fileName, std::FILE* out, std::FILE* err, DescriptionBytes description);
 
+// The same for a file already open for reading, which it closes: `in` must
+// be seekable, and `fileName` is the name the listing and messages give it.
+int listOpenScenery(const char* fileName, std::FILE* in, std::FILE* out, std::FILE* err,
+                    DescriptionBytes description);
+
 }  // namespace lister

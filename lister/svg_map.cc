@@ -389,6 +389,9 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
     const MapRectangle& g = *map.group;
     svg.put("group u %.4f&#x2013;%.4f, v %.4f&#x2013;%.4f; a %s takes %zu record%s", g.uMin, g.uMax,
             g.vMin, g.vMax, map.groupOperation, counts.inGroup, counts.inGroup == 1 ? "" : "s");
+  } else if (!map.markersUnknown.empty()) {
+    svg.put("no group: %.*s", static_cast<int>(map.markersUnknown.size()),
+            map.markersUnknown.data());
   } else {
     svg.raw(counts.boundaryMarkers == 0 ? "no group: no boundary markers"
                                         : "no group: one boundary marker, a group needs two");

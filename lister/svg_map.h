@@ -62,6 +62,9 @@ struct SceneryMap {
   // "Delete" when the file lacks what a Move needs.
   const char* groupOperation = "Move";
   std::optional<MapMove> move;
+  // Why the markers are not known, when they are not: "the Objects section
+  // is damaged at offset 771". Empty when they are.
+  std::string_view markersUnknown;
   // A damaged file: how many problems its check found and the first one.
   int problemCount = 0;
   std::string_view firstProblem;

@@ -65,8 +65,16 @@ int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
   const MarkerSet& markers = scenery.markers;
   bool group = markers.boundary1.filled && markers.boundary2.filled;
   const OperationPreview* taking = highlighted(scenery);
+  // Markers past damage in the Objects section are not seen: no group.
+  std::string unknown;
+  if (const scenery::Problem* damage = scenery.objectsDamage()) {
+    unknown = "the Objects section is damaged at offset " + std::to_string(damage->offset);
+    group = false;
+    taking = nullptr;
+  }
   std::vector<MapRecord> records = mapRecords(scenery, taking);
   SceneryMap map;
+  map.markersUnknown = unknown;
   if (taking != nullptr) map.groupOperation = taking->operation.name;
   map.fileName = scenery.fileName;
   map.records = records;
@@ -79,7 +87,7 @@ int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
   }
   const scenery::GroupExtent& extent = scenery.extent;
   if (group) map.group = MapRectangle{extent.uMin, extent.uMax, extent.vMin, extent.vMax};
-  if (markers.keyPoint1.filled && markers.keyPoint2.filled)
+  if (unknown.empty() && markers.keyPoint1.filled && markers.keyPoint2.filled)
     map.move = MapMove{markers.keyPoint1.location(), markers.keyPoint2.location()};
   std::string first = scenery.problems.empty() ? "" : problemLine(scenery.problems.front());
   map.problemCount = static_cast<int>(scenery.problems.size());

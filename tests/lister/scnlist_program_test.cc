@@ -154,7 +154,6 @@ TEST(ScnlistProgram, ReadsOptionsBeforeOpeningAnything) {
        1,
        "",
        "Unable to open source file --help.SC1 : No such file or directory\n"},
-      {"a lone -", {"-"}, 1, "", "Unable to open source file -.SC1 : No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -196,11 +195,57 @@ TEST(ScnlistProgram, ChecksSeveralFilesInTurn) {
       << check.out;
   EXPECT_EQ(runScnlist(dir, {"--check", "A", "A"}).status, 0);
 
-  ProgramRun json = runScnlist(dir, {"--json", "A", "NOPE", "B"});
+  // One line per argument, a file that cannot be opened included.
+  ProgramRun json = runScnlist(dir, {"--json", "A", "NOPE", "B", "NOPE"});
   EXPECT_EQ(json.status, 1);
-  EXPECT_EQ(json.err, "Unable to open source file NOPE.SC1 : No such file or directory\n");
-  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+  EXPECT_EQ(json.err,
+            "Unable to open source file NOPE.SC1 : No such file or directory\n"
+            "Unable to open source file NOPE.SC1 : No such file or directory\n");
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
   EXPECT_EQ(json.out.find("{\"file\":\"A.SC1\",\"size\":82,"), 0u) << json.out;
+  const std::string missing = "\n{\"file\":\"NOPE.SC1\",\"error\":\"No such file or directory\"}\n";
+  EXPECT_NE(json.out.find(missing + "{\"file\":\"B.SC1\","), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.substr(json.out.size() - missing.size()), missing) << json.out;
+}
+
+TEST(ScnlistProgram, ReadsStandardInputForADash) {
+  ScopedTempDir dir;
+  std::string scenery = scenery::testing::readText(DEMO_SCENERY_PATH);
+  ProgramRun listing = runScnlist(dir, {"-"}, scenery);
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_EQ(listing.out.rfind("\nFile: - : Millbrook town and airfield\n", 0), 0u) << listing.out;
+  EXPECT_NE(listing.out.find("[9] Objects:\n[   1] Loc = "), std::string::npos) << listing.out;
+
+  ProgramRun check = runScnlist(dir, {"--check", "-"}, scenery);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out.rfind("-: 1332 bytes, ", 0), 0u) << check.out;
+  EXPECT_EQ(runScnlist(dir, {"--json", "-"}, scenery).out.rfind("{\"file\":\"-\",", 0), 0u);
+
+  ProgramRun empty = runScnlist(dir, {"-"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "\nRead Failed to -: Unexpected end of file\n");
+}
+
+// Markers past damage in the Objects section are not seen: every report of
+// markers names the damage, not missing markers.
+TEST(ScnlistProgram, NamesADamagedObjectsSectionWhereMarkersAreReported) {
+  ScopedTempDir dir;
+  scenery::testing::writeFile(
+      dir / "CUT.SC1",
+      scenery::testing::truncatedAt(scenery::testing::readFile(DEMO_SCENERY_PATH), 100));
+  ProgramRun check = runScnlist(dir, {"--check", "CUT"});
+  EXPECT_EQ(check.status, 1);
+  for (const char* line :
+       {"  unknown: the Objects section is damaged at offset 24\n",
+        "  Move      not possible: the Objects section is damaged at offset 24\n",
+        "  Paste     not possible: the Objects section is damaged at offset 24\n"}) {
+    EXPECT_NE(check.out.find(line), std::string::npos) << line << check.out;
+  }
+  EXPECT_EQ(check.out.find("locate"), std::string::npos) << check.out;
+  ProgramRun svg = runScnlist(dir, {"--svg", "CUT"});
+  EXPECT_EQ(svg.status, 1);
+  EXPECT_NE(svg.out.find("no group: the Objects section is damaged at offset 24<"),
+            std::string::npos);
 }
 
 TEST(ScnlistProgram, AsksForTheNameWithoutAnArgument) {
