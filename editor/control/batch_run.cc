@@ -117,6 +117,7 @@ void runAll(RunContext& run, const std::string& given, const BatchAnswers& answe
   openWorkingFiles(run, given);
   startOperation(run, answers.operation, answers.cutName);
   plan.saveMarkers = answers.saveMarkers;
+  plan.givenGroup = answers.givenGroup;
   plan.selection = answers.selection;
   runPasses(run, frontEnd);
 }

@@ -50,6 +50,19 @@ const char* const kHelpText =
     "      --dry-run              check the markers and the file and tell what the\n"
     "                             edit would do, writing nothing\n"
     "\n"
+    "The group may be given as numbers instead of by markers: working\n"
+    "coordinates U:V as SCNLIST prints them, each from 0 to 65536. No marker is\n"
+    "then looked for (radio towers and windsocks are ordinary objects), and\n"
+    "--keep-markers and --drop-markers are not taken. Each operation needs all\n"
+    "of its points: move the rectangle, from and to; move-all from and to;\n"
+    "delete and reorder the rectangle; copy and cut the rectangle and the key\n"
+    "point; paste the key point.\n"
+    "      --rectangle=U1:V1,U2:V2  two opposite corners of the group\n"
+    "      --from=U:V             move, move-all: the reference point of the shift\n"
+    "      --to=U:V               move, move-all: where the reference point goes\n"
+    "      --key-point=U:V        copy, cut: the reference point kept in the CUT\n"
+    "                             file; paste: where that point lands\n"
+    "\n"
     "Examples:\n"
     "  KELDRIN --operation=move --keep-markers TOWN\n"
     "  KELDRIN --operation=move-all --move-centre TOWN\n"
@@ -59,6 +72,13 @@ const char* const kHelpText =
     "  KELDRIN --operation=paste --cut-file=GROUP FIELD\n"
     "  KELDRIN --operation=reorder --sections=roads,objects TOWN\n"
     "  KELDRIN --operation=delete --dry-run TOWN\n"
+    "  KELDRIN --operation=move --rectangle=16500:16400,16520:16420 \\\n"
+    "          --from=16500:16400 --to=16503:16402 TOWN\n"
+    "  KELDRIN --operation=move-all --from=16384:16384 --to=16387:16386 TOWN\n"
+    "  KELDRIN --operation=delete --rectangle=16500:16400,16520:16420 TOWN\n"
+    "  KELDRIN --operation=copy --cut-file=GROUP --rectangle=16500:16400,16520:16420 \\\n"
+    "          --key-point=16510:16410 TOWN\n"
+    "  KELDRIN --operation=paste --cut-file=GROUP --key-point=16610:16510 FIELD\n"
     "  KELDRIN --undo TOWN\n"
     "\n"
     "When standard input is not a terminal and --operation is not given, keys\n"
@@ -89,6 +109,10 @@ enum OptionId {
   kNoMap,
   kMoveCentre,
   kKeepCentre,
+  kRectangle,
+  kFrom,
+  kTo,
+  kKeyPoint,
 };
 
 constexpr command_line::Option kOptions[] = {
@@ -108,6 +132,10 @@ constexpr command_line::Option kOptions[] = {
     {kNoMap, "no-map"},
     {kMoveCentre, "move-centre"},
     {kKeepCentre, "keep-centre"},
+    {kRectangle, "rectangle", 0, true},
+    {kFrom, "from", 0, true},
+    {kTo, "to", 0, true},
+    {kKeyPoint, "key-point", 0, true},
 };
 
 // The questions an option answers, as bits.
@@ -118,22 +146,28 @@ enum Question : unsigned {
   kAsksSeeObjects = 8,
   kAsksMap = 16,
   kAsksCentre = 32,
+  // Where the group is, when it is given as numbers.
+  kAsksRectangle = 64,
+  kAsksMove = 128,
+  kAsksKeyPoint = 256,
 };
 
 constexpr unsigned kAskedByAll = kAsksMarkers | kAsksSelection;
+constexpr unsigned kAsksPoints = kAsksRectangle | kAsksMove | kAsksKeyPoint;
 
 constexpr struct {
   std::string_view name;
   OperationCode operation;
   unsigned asks;
 } kOperations[] = {
-    {"move", OperationCode::Move, kAskedByAll},
-    {"move-all", OperationCode::MoveAll, kAskedByAll | kAsksCentre},
-    {"delete", OperationCode::Delete, kAskedByAll | kAsksSeeObjects | kAsksMap},
-    {"copy", OperationCode::Copy, kAskedByAll | kAsksCutFile},
-    {"cut", OperationCode::Cut, kAskedByAll | kAsksCutFile | kAsksMap},
-    {"paste", OperationCode::Paste, kAskedByAll | kAsksCutFile | kAsksMap},
-    {"reorder", OperationCode::Reorder, kAskedByAll | kAsksMap},
+    {"move", OperationCode::Move, kAskedByAll | kAsksRectangle | kAsksMove},
+    {"move-all", OperationCode::MoveAll, kAskedByAll | kAsksCentre | kAsksMove},
+    {"delete", OperationCode::Delete, kAskedByAll | kAsksSeeObjects | kAsksMap | kAsksRectangle},
+    {"copy", OperationCode::Copy, kAskedByAll | kAsksCutFile | kAsksRectangle | kAsksKeyPoint},
+    {"cut", OperationCode::Cut,
+     kAskedByAll | kAsksCutFile | kAsksMap | kAsksRectangle | kAsksKeyPoint},
+    {"paste", OperationCode::Paste, kAskedByAll | kAsksCutFile | kAsksMap | kAsksKeyPoint},
+    {"reorder", OperationCode::Reorder, kAskedByAll | kAsksMap | kAsksRectangle},
 };
 
 unsigned questionOf(int id) {
@@ -155,6 +189,13 @@ unsigned questionOf(int id) {
     case kMoveCentre:
     case kKeepCentre:
       return kAsksCentre;
+    case kRectangle:
+      return kAsksRectangle;
+    case kFrom:
+    case kTo:
+      return kAsksMove;
+    case kKeyPoint:
+      return kAsksKeyPoint;
     default:
       return 0;
   }
@@ -268,6 +309,11 @@ class CommandReader {
       case kKeepCentre:
         answers.moveCentre = option.id == kMoveCentre;
         return true;
+      case kRectangle:
+      case kFrom:
+      case kTo:
+      case kKeyPoint:
+        return takePoint(option.id, option.value);
       default:
         return true;
     }
@@ -282,6 +328,51 @@ class CommandReader {
       return true;
     }
     return invalid(value, kOperation, "move, move-all, delete, copy, cut, paste or reorder");
+  }
+
+  // A point of the group given as numbers: working coordinates as the
+  // lister prints them.
+  bool takePoint(int id, const std::string& value) {
+    scenery::GivenGroup& given = givenGroup();
+    if (id == kRectangle) {
+      given.rectangle = scenery::parseGivenRectangle(value);
+      return given.rectangle ||
+             invalid(value, id, "two corners U1:V1,U2:V2, each number from 0 to 65536");
+    }
+    std::optional<scenery::Location> point = scenery::parseGivenPoint(value);
+    if (!point) return invalid(value, id, "a point U:V, each number from 0 to 65536");
+    (id == kFrom ? given.from : id == kTo ? given.to : given.keyPoint) = point;
+    return true;
+  }
+
+  scenery::GivenGroup& givenGroup() {
+    std::optional<scenery::GivenGroup>& given = command_.answers.givenGroup;
+    if (!given) given.emplace();
+    return *given;
+  }
+
+  // With the group given as numbers: none of the markers' answers, and
+  // every point the operation needs.
+  bool checkPoints() {
+    const std::optional<scenery::GivenGroup>& given = command_.answers.givenGroup;
+    if (!given) return true;
+    int firstPoint = -1;
+    for (int id : answered_)
+      if (firstPoint < 0 && (questionOf(id) & kAsksPoints)) firstPoint = id;
+    for (int id : answered_)
+      if (questionOf(id) == kAsksMarkers) {
+        usageError(optionName(id) + " cannot be combined with " + optionName(firstPoint));
+        return false;
+      }
+    std::optional<int> missing;
+    if ((asked_ & kAsksRectangle) && !given->rectangle) missing = kRectangle;
+    if (!missing && (asked_ & kAsksMove) && !given->from) missing = kFrom;
+    if (!missing && (asked_ & kAsksMove) && !given->to) missing = kTo;
+    if (!missing && (asked_ & kAsksKeyPoint) && !given->keyPoint) missing = kKeyPoint;
+    if (!missing) return true;
+    usageError(operationName_ + " with " + optionName(firstPoint) + " needs " +
+               optionName(*missing));
+    return false;
   }
 
   // Exactly the sections listed; as on the screen, leaving Objects out
@@ -346,6 +437,7 @@ class CommandReader {
         return usageError(optionName(id) + " does not apply to " + operationName_);
     if ((asked_ & kAsksCutFile) && answers.cutName.empty())
       return usageError(operationName_ + " needs '--cut-file'");
+    if (!checkPoints()) return command_;
     if (typesGiven_ && !command_.answers.selection.selected(scenery::kObjectsEntry))
       return usageError("'--types' needs the objects section, which '--sections' leaves out");
     for (int type = 0; typesGiven_ && type < scenery::kTypeEntryCount; ++type)

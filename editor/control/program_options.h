@@ -4,11 +4,13 @@
 // is opened or drawn.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/core/plan.h"
 #include "scenery/category_selection.h"
+#include "scenery/given_group.h"
 
 namespace keldrin {
 
@@ -19,6 +21,9 @@ struct BatchAnswers {
   OperationCode operation = OperationCode::None;  // Reorder as itself
   std::string cutName;                            // as given (Copy, Cut, Paste)
   bool saveMarkers = false;
+  // The group given as numbers (--rectangle, --from, --to, --key-point)
+  // instead of by markers.
+  std::optional<scenery::GivenGroup> givenGroup;
   scenery::CategorySelection selection;  // sections, SEE Objects, object types
   bool createMap = false;                // Delete, Cut, Paste, Reorder
   bool moveCentre = false;               // Move All

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "editor/core/file_names.h"
 #include "scenery/category_selection.h"
+#include "scenery/given_group.h"
 #include "scenery/markers.h"
 
 namespace keldrin {
@@ -32,6 +34,8 @@ struct RunPlan {
   // Everything but putting the outputs in place, over a file system that
   // writes nothing.
   bool dryRun = false;
+  // The group given as numbers: no marker scan, no marker records.
+  std::optional<scenery::GivenGroup> givenGroup;
   scenery::CategorySelection selection;
   FileNames names;
 

@@ -4,17 +4,29 @@
 #include "scenery/markers.h"
 
 namespace keldrin {
+namespace {
 
-void findGroup(const RunPlan& plan, Pass& pass) {
+// The last two markers of each sort in the source's Objects section, and
+// the operation's rules applied to them.
+scenery::MarkerCheck scanMarkers(const RunPlan& plan, Pass& pass) {
   MarkerSet& markers = pass.markers;
   scenery::emptyMarkerSlots(markers);
   pass.inputs.seekSource(pass.sourceHeader.sectionOffset(scenery::SectionKind::Objects));
   while (pass.inputs.readSourceRecord()) scenery::noteMarker(markers, pass.record.bytes());
+  return scenery::settleMarkers(markers, plan.markerOperation(), plan.reorder);
+}
+
+}  // namespace
+
+void findGroup(const RunPlan& plan, Pass& pass) {
   scenery::Operation operation = plan.markerOperation();
-  scenery::MarkerCheck check = scenery::settleMarkers(markers, operation, plan.reorder);
+  scenery::MarkerCheck check =
+      plan.givenGroup
+          ? scenery::placeGivenGroup(pass.markers, *plan.givenGroup, operation, plan.reorder)
+          : scanMarkers(plan, pass);
   if (check.missing != scenery::MissingMarkers::None)
     throw RunFailure::notice(scenery::missingMarkersText(check.missing));
-  pass.group = groupOf(markers, operation);
+  pass.group = groupOf(pass.markers, operation);
   // The CUT file keeps the group's key point as its reference point.
   if (check.referencePoint) pass.cutHeader.setCentre(*check.referencePoint);
 }

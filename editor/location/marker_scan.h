@@ -9,7 +9,8 @@
 
 namespace keldrin {
 
-// Reads the source's Objects section and sets the pass's MarkerSet and
+// Reads the source's Objects section (or, for a group given as numbers,
+// places the markers there) and sets the pass's MarkerSet and
 // Group and, for Copy and Cut, the cutHeader's reference point. Ends the run
 // when markers the operation needs are missing.
 void findGroup(const RunPlan& plan, Pass& pass);
