@@ -1,7 +1,5 @@
 #include "editor/control/batch_run.h"
 
-#include <array>
-#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "editor/control/main_loop.h"
 #include "editor/control/option_menu.h"
 #include "editor/control/run_context.h"
+#include "editor/control/run_summary.h"
 #include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
 #include "files/dry_run_file_system.h"
@@ -32,38 +31,8 @@ class NoScreen final : public Terminal {
   void flush() override {}
 };
 
-// The words of the summary, in the order of RecordFate.
-constexpr const char* kFateWords[kRecordFateCount] = {
-    "kept", "moved", "deleted", "copied", "cut", "pasted", "dropped",
-};
-
-// How many records of each section met each fate.
-using SectionCounts =
-    std::array<std::array<std::uint32_t, kRecordFateCount>, scenery::kSectionCount>;
-
-// A pass's progress without the screen: only what became of the records,
-// counted into `counts` unless that is null.
-class Tally final : public PassProgress {
- public:
-  Tally(SectionCounts* counts, bool cutIsMoved) : counts_(counts), cutIsMoved_(cutIsMoved) {}
-  void sectionStarted(const char*) override {}
-  void recordRead(int) override {}
-  void objectTypeRead(int) override {}
-  void recordFate(scenery::SectionKind section, RecordFate fate) override {
-    if (counts_ == nullptr) return;
-    if (cutIsMoved_ && fate == RecordFate::Cut) fate = RecordFate::Moved;
-    ++(*counts_)[static_cast<std::size_t>(section)][static_cast<std::size_t>(fate)];
-  }
-
- private:
-  SectionCounts* counts_;
-  bool cutIsMoved_;
-};
-
 // The answers given for the questions of the passes, and what became of
-// the records of each section. A Reorder's group counts as moved: its first
-// pass cuts the group, its second pastes it back at the top of each
-// section, untranslated, so only the first pass is told.
+// the records of each section: only a Reorder's first pass is told.
 class BatchFrontEnd final : public RunFrontEnd {
  public:
   explicit BatchFrontEnd(const BatchAnswers& answers) : answers_(answers) {}
@@ -72,29 +41,16 @@ class BatchFrontEnd final : public RunFrontEnd {
   bool moveCentre() override { return answers_.moveCentre; }
   std::unique_ptr<PassProgress> sectionProgress() override {
     bool first = ++passes_ == 1;
-    return std::make_unique<Tally>(first ? &counts_ : nullptr,
-                                   answers_.operation == OperationCode::Reorder);
+    return std::make_unique<CountingProgress>(first ? &counts_ : nullptr, nullptr,
+                                              answers_.operation == OperationCode::Reorder);
   }
 
-  // One line per section: "Roads: 2 kept, 1 moved, ...".
-  std::string summary() const {
-    std::string text;
-    for (const scenery::SectionLayout& section : scenery::kSections) {
-      text += section.name;
-      const auto& counts = counts_[static_cast<std::size_t>(section.kind)];
-      for (std::size_t fate = 0; fate < kRecordFateCount; ++fate) {
-        text += fate == 0 ? ": " : ", ";
-        text += std::to_string(counts[fate]) + " " + kFateWords[fate];
-      }
-      text += '\n';
-    }
-    return text;
-  }
+  const RecordCounts& counts() const { return counts_; }
 
  private:
   const BatchAnswers& answers_;
   int passes_ = 0;
-  SectionCounts counts_{};
+  RecordCounts counts_;
 };
 
 // The failure as the screen shows it, on one line.
@@ -136,7 +92,7 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
     BatchFrontEnd frontEnd(answers);
     try {
       runAll(*run, given, answers, frontEnd);
-      outcome.summary = frontEnd.summary();
+      outcome.summary = runSummary(*run, answers.operation, frontEnd.counts());
     } catch (const RunFailure& failure) {
       outcome = {failure.status(), {}, failureText(failure)};
     } catch (const std::exception& fault) {

@@ -14,7 +14,7 @@ namespace keldrin {
 
 struct BatchOutcome {
   int status = 0;       // 0 when the edit was made (or would be); 1 when it failed
-  std::string summary;  // one line per section, for standard output
+  std::string summary;  // the account of run_summary.h, for standard output
   std::string failure;  // the failure in the screen's words, for standard error
 };
 

@@ -34,10 +34,12 @@ const char* const kHelpText =
     "      --keep-markers         keep the marker records in the new file\n"
     "      --drop-markers         leave them out (the default)\n"
     "      --sections=LIST        the sections the operation applies to, by name\n"
-    "                             or number, separated by commas: 1 navaids,\n"
-    "                             2 polygons, 3 rivers, 4 roads, 5 lines,\n"
-    "                             6 runways, 7 mountains, 8 timing-gates,\n"
-    "                             9 objects (default: all)\n"
+    "                             or number, separated by commas; the numbers\n"
+    "                             follow the file order, as SCNLIST lists them\n"
+    "                             (not the keys of the selection screen):\n"
+    "                             1 navaids, 2 polygons, 3 rivers, 4 roads,\n"
+    "                             5 lines, 6 runways, 7 mountains,\n"
+    "                             8 timing-gates, 9 objects (default: all)\n"
     "      --types=LETTERS        the object types A to X of the objects section\n"
     "                             (default: all)\n"
     "      --see-objects          delete: SEE objects in the group go too\n"
@@ -385,8 +387,14 @@ class CommandReader {
       std::size_t comma = rest.find(',');
       std::string_view item = rest.substr(0, comma);
       std::optional<int> entry = sectionEntry(item);
+      if (!entry && item.empty() && !value.empty()) {
+        usageError("empty item in '" + value + "' for " + optionName(kSections));
+        return false;
+      }
       if (!entry)
-        return invalid(value, kSections, "section names or numbers 1 to 9, separated by commas");
+        return invalid(std::string(item), kSections,
+                       "a section name, or a number from 1 navaids to 9 objects as SCNLIST "
+                       "lists them");
       listed[*entry] = true;
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -118,6 +119,17 @@ TEST(BatchRun, WritesWhatTheSameAnswersOnTheScreenWrite) {
   }
 }
 
+// A dry run's summary in the words of the run that makes the edit.
+std::string asIfMade(std::string summary) {
+  for (auto [from, to] : {std::pair<std::string, std::string>{"Dry run: nothing written. ", ""},
+                          {" would change by ", " changed by "},
+                          {"\nFiles it would write: ", "\nFiles written: "}}) {
+    std::size_t at = summary.find(from);
+    if (at != std::string::npos) summary.replace(at, from.size(), to);
+  }
+  return summary;
+}
+
 // A dry run leaves every file as it was and creates none, and tells what
 // the run then does, word for word.
 TEST(BatchRun, DryRunWritesNothingAndTellsWhatTheRunDoes) {
@@ -131,21 +143,20 @@ TEST(BatchRun, DryRunWritesNothingAndTellsWhatTheRunDoes) {
     EXPECT_TRUE(snapshot(dir) == before);
     ChildOutcome run = keldrin(dir, edit.options);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(dryRun.screen, run.screen);
+    EXPECT_EQ(dryRun.screen.rfind("Dry run: nothing written. ", 0), 0u) << dryRun.screen;
+    EXPECT_EQ(asIfMade(dryRun.screen), run.screen);
     EXPECT_FALSE(snapshot(dir) == before);
   }
 }
 
-// The counts of one summary line, in its order: kept, moved, deleted,
-// copied, cut, pasted, dropped.
-std::vector<int> countsOf(const std::string& line) {
-  std::vector<int> counts;
-  for (std::size_t at = line.find(": ") + 2; at < line.size();) {
-    std::size_t end = 0;
-    counts.push_back(std::stoi(line.substr(at), &end));
-    std::size_t next = line.find(", ", at);
-    at = next == std::string::npos ? line.size() : next + 2;
-  }
+// The counts of one section line of the summary, by their words; none
+// for "unchanged".
+std::map<std::string, int> countsOf(const std::string& line) {
+  std::map<std::string, int> counts;
+  std::istringstream words(line.substr(line.find(": ") + 2));
+  int count = 0;
+  std::string word;
+  while (words >> count >> word) counts[word.substr(0, word.find(','))] = count;
   return counts;
 }
 
@@ -153,7 +164,6 @@ std::vector<int> countsOf(const std::string& line) {
 // of a section but the pasted ones add up to the records the demo holds.
 TEST(BatchRun, AccountsForEveryRecordOnce) {
   constexpr int kDemoRecords[] = {7, 2, 2, 3, 2, 1, 2, 4, 16};
-  constexpr std::size_t kPasted = 5;
   for (const Edit& edit : kEdits) {
     SCOPED_TRACE(edit.name);
     ScopedTempDir dir;
@@ -162,35 +172,68 @@ TEST(BatchRun, AccountsForEveryRecordOnce) {
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::istringstream lines(run.screen);
     std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
     for (int records : kDemoRecords) {
       ASSERT_TRUE(std::getline(lines, line));
-      std::vector<int> counts = countsOf(line);
-      ASSERT_EQ(counts.size(), 7u) << line;
+      EXPECT_LT(line.size(), 80u) << line;
+      if (line.ends_with(": unchanged")) continue;
+      std::map<std::string, int> counts = countsOf(line);
+      counts.erase("pasted");
       int total = 0;
-      for (std::size_t fate = 0; fate < counts.size(); ++fate)
-        if (fate != kPasted) total += counts[fate];
+      for (const auto& [word, count] : counts) total += count;
       EXPECT_EQ(total, records) << line;
     }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.rfind("Files it would write: ", 0), 0u) << line;
     EXPECT_FALSE(std::getline(lines, line));
   }
 }
 
-// One line per section.
+// One line per section with the counts that are not zero; the files
+// written last.
 TEST(BatchRun, TellsWhatBecameOfTheRecordsOfEachSection) {
-  ScopedTempDir dir;
-  writeDemoFiles(dir);
-  ChildOutcome run = keldrin(dir, {"--operation=move", "TOWN"});
-  EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_EQ(run.screen,
-            "Navaids: 7 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Polygons: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Rivers: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Roads: 2 kept, 1 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Lines: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Runways: 1 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Mountains: 2 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Timing Gates: 4 kept, 0 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 0 dropped\n"
-            "Objects: 6 kept, 6 moved, 0 deleted, 0 copied, 0 cut, 0 pasted, 4 dropped\n");
+  const struct {
+    const char* name;
+    Arguments options;
+    const char* summary;
+  } kCases[] = {
+      {"move",
+       {"--operation=move", "TOWN"},
+       "TOWN.SC1 changed by Move:\n"
+       "  Navaids: unchanged\n"
+       "  Polygons: unchanged\n"
+       "  Rivers: unchanged\n"
+       "  Roads: 2 kept, 1 moved\n"
+       "  Lines: unchanged\n"
+       "  Runways: unchanged\n"
+       "  Mountains: unchanged\n"
+       "  Timing Gates: unchanged\n"
+       "  Objects: 6 kept, 6 moved, 4 dropped\n"
+       "Files written: TOWN.SC1, backup TOWN.BAK\n"},
+      {"cut of the roads, dry run",
+       {"--operation=cut", "--cut-file=GROUP", "--sections=4", "--keep-markers", "--map",
+        "--dry-run", "TOWN"},
+       "Dry run: nothing written. TOWN.SC1 would change by Cut:\n"
+       "  Navaids: unchanged\n"
+       "  Polygons: unchanged\n"
+       "  Rivers: unchanged\n"
+       "  Roads: 2 kept, 1 cut\n"
+       "  Lines: unchanged\n"
+       "  Runways: unchanged\n"
+       "  Mountains: unchanged\n"
+       "  Timing Gates: unchanged\n"
+       "  Objects: unchanged\n"
+       "Files it would write: TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT, MAP file "
+       "TOWN.MAP\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    writeDemoFiles(dir);
+    ChildOutcome run = keldrin(dir, c.options);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.screen, c.summary);
+  }
 }
 
 // A failure is told on standard error in the words of the screen, the

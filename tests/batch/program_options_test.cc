@@ -141,18 +141,18 @@ TEST(ProgramOptions, UsageErrors) {
       {{"--operation=jump", "TOWN"},
        "invalid argument 'jump' for '--operation' (move, move-all, delete, copy, cut, paste or "
        "reorder)"},
+      // A bad item of a list is named alone.
       {{"--operation=move", "--sections=roads,harbours", "TOWN"},
-       "invalid argument 'roads,harbours' for '--sections' (section names or numbers 1 to 9, "
-       "separated by commas)"},
+       "invalid argument 'harbours' for '--sections' (a section name, or a number from 1 navaids "
+       "to 9 objects as SCNLIST lists them)"},
       {{"--operation=move", "--sections=", "TOWN"},
-       "invalid argument '' for '--sections' (section names or numbers 1 to 9, separated by "
-       "commas)"},
+       "invalid argument '' for '--sections' (a section name, or a number from 1 navaids to 9 "
+       "objects as SCNLIST lists them)"},
       {{"--operation=move", "--sections=roads,,objects", "TOWN"},
-       "invalid argument 'roads,,objects' for '--sections' (section names or numbers 1 to 9, "
-       "separated by commas)"},
-      {{"--operation=move", "--sections=0", "TOWN"},
-       "invalid argument '0' for '--sections' (section names or numbers 1 to 9, separated by "
-       "commas)"},
+       "empty item in 'roads,,objects' for '--sections'"},
+      {{"--operation=move", "--sections=1,0", "TOWN"},
+       "invalid argument '0' for '--sections' (a section name, or a number from 1 navaids to 9 "
+       "objects as SCNLIST lists them)"},
       {{"--operation=move", "--types=AY", "TOWN"},
        "invalid argument 'AY' for '--types' (object type letters A to X)"},
       {{"--operation=move", "--types=", "TOWN"},

@@ -172,7 +172,12 @@ TEST(RandomAnswers, OptionsWriteWhatTheKeysWriteAndADryRunTellsIt) {
     EditorOutcome typed = byKeys.run({"TOWN"}, answers.keys);
     EXPECT_EQ(batch.status, typed.status) << batch.failure << typed.messageLine;
     EXPECT_EQ(dryRun.status, batch.status);
-    EXPECT_EQ(dryRun.summary, batch.summary);
+    // The dry run's first and last lines say that it writes nothing.
+    auto sectionLines = [](const std::string& summary) {
+      std::size_t first = summary.find('\n') + 1;
+      return summary.substr(first, summary.rfind("\nFiles ") - first);
+    };
+    EXPECT_EQ(sectionLines(dryRun.summary), sectionLines(batch.summary));
     EXPECT_EQ(dryRun.failure, batch.failure);
     EXPECT_TRUE(filesOf(byOptions) == filesOf(byKeys));
     EXPECT_EQ(byOptions.files(), byKeys.files());

@@ -1,0 +1,96 @@
+#include "editor/control/run_summary.h"
+
+#include <utility>
+
+namespace keldrin {
+namespace {
+
+// The words of the summary, in the order of RecordFate.
+constexpr const char* kFateWords[kRecordFateCount] = {
+    "kept", "moved", "deleted", "copied", "cut", "pasted", "dropped",
+};
+
+// "TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT, MAP file TOWN.MAP".
+std::string filesOfRun(const RunContext& run, OperationCode operation) {
+  const FileNames& names = run.plan.names;
+  std::string files = names.scenery + ", backup " + names.backup;
+  if (operation == OperationCode::Copy || operation == OperationCode::Cut)
+    files += ", CUT file " + names.cut;
+  bool map = run.pass->outputs.hasMap() || (run.firstPass && run.firstPass->outputs.hasMap());
+  if (map) files += ", MAP file " + names.map;
+  return files;
+}
+
+}  // namespace
+
+void RecordCounts::add(scenery::SectionKind section, RecordFate fate) {
+  ++counts_[static_cast<std::size_t>(section)][static_cast<std::size_t>(fate)];
+}
+
+std::string RecordCounts::sectionLines() const {
+  std::string text;
+  for (const scenery::SectionLayout& section : scenery::kSections) {
+    const auto& counts = counts_[static_cast<std::size_t>(section.kind)];
+    std::string line;
+    bool taken = false;
+    for (std::size_t fate = 0; fate < kRecordFateCount; ++fate) {
+      if (counts[fate] == 0) continue;
+      taken = taken || fate != static_cast<std::size_t>(RecordFate::Kept);
+      line += (line.empty() ? "" : ", ") + std::to_string(counts[fate]) + " " + kFateWords[fate];
+    }
+    text += std::string("  ") + section.name + ": " + (taken ? line : "unchanged") + "\n";
+  }
+  return text;
+}
+
+void CountingProgress::sectionStarted(const char* message) {
+  if (shown_) shown_->sectionStarted(message);
+}
+
+void CountingProgress::recordRead(int entry) {
+  if (shown_) shown_->recordRead(entry);
+}
+
+void CountingProgress::objectTypeRead(int type) {
+  if (shown_) shown_->objectTypeRead(type);
+}
+
+void CountingProgress::recordFate(scenery::SectionKind section, RecordFate fate) {
+  if (shown_) shown_->recordFate(section, fate);
+  if (counts_ == nullptr) return;
+  counts_->add(section, cutIsMoved_ && fate == RecordFate::Cut ? RecordFate::Moved : fate);
+}
+
+const char* operationName(OperationCode operation) {
+  switch (operation) {
+    case OperationCode::Move:
+      return "Move";
+    case OperationCode::MoveAll:
+      return "Move All";
+    case OperationCode::Delete:
+      return "Delete";
+    case OperationCode::Copy:
+      return "Copy";
+    case OperationCode::Cut:
+      return "Cut";
+    case OperationCode::Paste:
+      return "Paste";
+    case OperationCode::Reorder:
+      return "Reorder";
+    case OperationCode::None:
+      break;
+  }
+  return "no operation";
+}
+
+std::string runSummary(const RunContext& run, OperationCode operation, const RecordCounts& counts) {
+  const std::string& scenery = run.plan.names.scenery;
+  const std::string by = std::string(" by ") + operationName(operation) + ":\n";
+  if (run.plan.dryRun)
+    return "Dry run: nothing written. " + scenery + " would change" + by + counts.sectionLines() +
+           "Files it would write: " + filesOfRun(run, operation) + "\n";
+  return scenery + " changed" + by + counts.sectionLines() +
+         "Files written: " + filesOfRun(run, operation) + "\n";
+}
+
+}  // namespace keldrin
