@@ -212,7 +212,7 @@ InspectedScenery inspect(const std::string& fileName, Bytes file) {
   return scenery;
 }
 
-std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error) {
+std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(fileName.c_str(), "rb"),
                                                      &std::fclose);
   if (!in) {
@@ -229,7 +229,13 @@ std::optional<InspectedScenery> readInspected(const std::string& fileName, int& 
     error = errno;
     return std::nullopt;
   }
-  return inspect(fileName, bytes);
+  return bytes;
+}
+
+std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error) {
+  std::optional<std::vector<std::uint8_t>> bytes = readSceneryBytes(fileName, error);
+  if (!bytes) return std::nullopt;
+  return inspect(fileName, *bytes);
 }
 
 }  // namespace lister

@@ -136,6 +136,11 @@ struct InspectedScenery {
 // Looks at a file's bytes; the name is only carried along.
 InspectedScenery inspect(const std::string& fileName, scenery::Bytes file);
 
+// Reads the file `fileName` whole, as far as the lister looks at a file;
+// nothing with `error` set to the system's error number when it cannot be
+// opened or read.
+std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error);
+
 // Reads the file `fileName` whole and looks at it; nothing with `error` set
 // to the system's error number when it cannot be opened or read.
 std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error);

@@ -20,6 +20,7 @@
 
 #include "command_line/options.h"
 #include "lister/check_report.h"
+#include "lister/diff_run.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
 #include "lister/json_writer.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: SCNLIST [OPTION]... [FILE]...\n"
+    "  or:  SCNLIST --diff [--json|--svg] OLD NEW\n"
     "List scenery files as text: the description, centre and boundary and,\n"
     "section by section, every record's number, position and kind.\n"
     "\n"
@@ -46,6 +48,8 @@ constexpr char kUsage[] =
     "                 offsets, and the group each editor operation would take\n"
     "      --json     write the listing as one JSON document per file, one a line\n"
     "      --svg      write a map of the scenery as one SVG picture instead\n"
+    "      --diff     tell what changed from OLD to NEW: in words, with --json\n"
+    "                 as one JSON document, with --svg as the map of NEW\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "      --         end the options: every later argument is a FILE\n"
@@ -54,7 +58,9 @@ constexpr char kUsage[] =
     "cannot be opened or its header read, when a section is damaged (the\n"
     "other sections are still listed), or when the listing cannot be\n"
     "written; with --check or --json, 1 also when a file has a structural\n"
-    "problem; 2 for a usage error.\n";
+    "problem; 2 for a usage error. With --diff: 0 when the two files hold\n"
+    "the same scenery, 1 when they differ, 2 when a file cannot be read or\n"
+    "is damaged.\n";
 
 // A listing to a file or a pipe is written in large blocks.
 char outputBuffer[1 << 16];
@@ -66,8 +72,8 @@ void bufferRedirectedOutput() {
 }
 
 // Flushes and closes standard output: a listing that did not reach its
-// file (a full disk, /dev/full) ends with status 1.
-int finishOutput(int status) {
+// file (a full disk, /dev/full) ends with status `failed`.
+int finishOutput(int status, int failed = lister::kExitFailure) {
   errno = 0;
   bool flushed = std::fflush(stdout) == 0;
   int cause = errno;
@@ -76,11 +82,11 @@ int finishOutput(int status) {
     std::fprintf(stderr, "SCNLIST: cannot write the listing: %s\n",
                  cause != 0 ? std::strerror(cause) : "write error");
     std::fclose(stdout);
-    return lister::kExitFailure;
+    return failed;
   }
   if (std::fclose(stdout) != 0) {
     std::fprintf(stderr, "SCNLIST: cannot close standard output: %s\n", std::strerror(errno));
-    return lister::kExitFailure;
+    return failed;
   }
   return status;
 }
@@ -228,6 +234,10 @@ int main(int argc, char** argv) {
   if (line.version) {
     std::printf("SCNLIST %s\n%s\n", project::kVersion, project::kLicenceNotice);
     return finishOutput(lister::kExitSuccess);
+  }
+  if (line.diff) {
+    int status = lister::runDiff(line.output, line.files[0], line.files[1], stdout, stderr);
+    return finishOutput(status, lister::kDiffTrouble);
   }
   std::string word;
   if (line.files.empty()) {

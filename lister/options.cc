@@ -7,10 +7,11 @@
 namespace lister {
 namespace {
 
-enum OptionId { kHelp, kVersion, kCheck, kJson, kSvg };
+enum OptionId { kHelp, kVersion, kCheck, kJson, kSvg, kDiff };
 
 constexpr command_line::Option kOptions[] = {
-    {kHelp, "help", 'h'}, {kVersion, "version"}, {kCheck, "check"}, {kJson, "json"}, {kSvg, "svg"},
+    {kHelp, "help", 'h'}, {kVersion, "version"}, {kCheck, "check"},
+    {kJson, "json"},      {kSvg, "svg"},         {kDiff, "diff"},
 };
 
 // The output an option chooses, if it chooses one.
@@ -41,6 +42,15 @@ std::string outputName(Output output) {
   return "";
 }
 
+// --diff compares two files, in words, as JSON or as a map.
+void checkDiff(CommandLine& line) {
+  if (line.output == Output::Check)
+    line.usageError = "options '--diff' and '--check' cannot be combined";
+  else if (line.files.size() != 2 && !line.help && !line.version)
+    line.usageError =
+        "option '--diff' compares two files, not " + std::to_string(line.files.size());
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -53,6 +63,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   for (const command_line::GivenOption& option : given.options) {
     line.help = line.help || option.id == kHelp;
     line.version = line.version || option.id == kVersion;
+    line.diff = line.diff || option.id == kDiff;
     std::optional<Output> output = outputOf(option.id);
     if (!output) continue;
     if (chosen && *chosen != *output && line.usageError.empty()) {
@@ -63,6 +74,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   if (!line.usageError.empty()) return line;
   if (chosen) line.output = *chosen;
+  if (line.diff) {
+    checkDiff(line);
+    return line;
+  }
   // One picture on standard output holds one file.
   if (line.output == Output::Svg && line.files.size() > 1)
     line.usageError = "option '--svg' draws one file, not " + std::to_string(line.files.size());

@@ -22,6 +22,9 @@ struct CommandLine {
   Output output = Output::Listing;
   bool help = false;
   bool version = false;
+  // --diff: the two files are compared, in the form `output` names
+  // (Listing for words).
+  bool diff = false;
   // The file operands as given; none means the name is asked for.
   std::vector<std::string> files;
   // Not empty for a usage error: "unknown option '-x'".

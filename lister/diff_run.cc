@@ -1,0 +1,63 @@
+#include "lister/diff_run.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lister/diff_matching.h"
+#include "lister/diff_text.h"
+#include "lister/inspected_scenery.h"
+#include "scenery/file_names.h"
+
+namespace lister {
+namespace {
+
+// One side of the diff: its bytes and what the lister finds in them.
+struct LoadedFile {
+  std::vector<std::uint8_t> bytes;
+  InspectedScenery scenery;
+};
+
+// Reads and looks at the named file; nothing, with every reason said on
+// `err`, when it cannot be read or is damaged.
+std::optional<LoadedFile> load(std::string_view typed, std::FILE* err) {
+  std::string name = scenery::sceneryFileName(typed);
+  int error = 0;
+  std::optional<std::vector<std::uint8_t>> bytes = readSceneryBytes(name, error);
+  if (!bytes) {
+    std::fprintf(err, "SCNLIST: %s: %s\n", name.c_str(), std::strerror(error));
+    return std::nullopt;
+  }
+  LoadedFile file{std::move(*bytes), {}};
+  file.scenery = inspect(name, file.bytes);
+  if (file.scenery.problems.empty()) return file;
+  for (const scenery::Problem& problem : file.scenery.problems)
+    std::fprintf(err, "SCNLIST: %s: damaged: %s (file offset %u)\n", name.c_str(),
+                 scenery::problemText(problem).c_str(), static_cast<unsigned>(problem.offset));
+  return std::nullopt;
+}
+
+}  // namespace
+
+int runDiff(Output form, std::string_view oldName, std::string_view newName, std::FILE* out,
+            std::FILE* err) {
+  // Both are read, so that the trouble with either is told.
+  std::optional<LoadedFile> old = load(oldName, err);
+  std::optional<LoadedFile> now = load(newName, err);
+  if (!old || !now) return kDiffTrouble;
+  DiffSide oldSide{old->scenery, old->bytes};
+  DiffSide newSide{now->scenery, now->bytes};
+  SceneryDiff diff = diffSceneries(oldSide, newSide);
+  switch (form) {
+    case Output::Listing:
+    case Output::Check:
+    case Output::Json:
+    case Output::Svg:
+      writeDiffText(oldSide, newSide, diff, out);
+      break;
+  }
+  return diff.same() ? kDiffSame : kDiffDiffer;
+}
+
+}  // namespace lister

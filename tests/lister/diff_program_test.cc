@@ -1,0 +1,291 @@
+// SCNLIST --diff as a program: the same scenery exits 0, a changed one 1
+// with what changed in words, and trouble 2 with its reason; and after
+// every operation of the editor on random sceneries, the diff of the
+// backup and the new file accounts for every record and agrees with the
+// run's own summary.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lister/diff_matching.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scenery_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace scenery::testing {
+namespace {
+
+ChildOutcome scnlist(const ScopedTempDir& dir, const std::vector<std::string>& arguments) {
+  ChildRun run;
+  run.directory = dir.path();
+  run.arguments = arguments;
+  return runChild(SCNLIST_PATH, run);
+}
+
+ByteVector town(const std::string& description = "Town", Location centre = at(16405, 16405),
+                std::uint16_t boundary = 1000) {
+  SceneryBuilder builder;
+  builder.description(description).centre(centre).boundary(boundary);
+  builder.add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(16400, 16400)));
+  builder.add(SectionKind::Objects, {object(2, at(16401, 16402)), object(40, at(16403, 16404))});
+  return builder.build();
+}
+
+TEST(DiffProgram, TheSameSceneryExitsZero) {
+  ScopedTempDir dir;
+  writeFile(dir / "TOWN.SC1", town());
+  writeFile(dir / "COPY.SC1", town());
+  for (const char* other : {"TOWN", "COPY"}) {
+    SCOPED_TRACE(other);
+    ChildOutcome run = scnlist(dir, {"--diff", "TOWN", other});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.screen.find("[4] Roads, 1 record: no change\n"), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("\nThe files hold the same scenery.\n"), std::string::npos);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
+TEST(DiffProgram, NamesEveryChangedHeaderField) {
+  ScopedTempDir dir;
+  writeFile(dir / "OLD.SC1", town());
+  writeFile(dir / "NEW.SC1", town("Ci\nty", at(16406, 16404), 1300));
+  ChildOutcome run = scnlist(dir, {"--diff", "OLD", "NEW"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.screen.substr(0, run.screen.find("[1]")),
+            "--- OLD.SC1\n+++ NEW.SC1\n"
+            "- Description: Town\n+ Description: Ci\\x0Aty\n"
+            "- Centre: 32789.0001:32789.0001\n+ Centre: 32790.0001:32788.0001\n"
+            "- Boundary: 159 miles\n+ Boundary: 207 miles\n");
+  EXPECT_NE(run.screen.find("\nThe sceneries differ: the description, the centre, the boundary.\n"),
+            std::string::npos)
+      << run.screen;
+}
+
+TEST(DiffProgram, TellsEachChangedRecord) {
+  ScopedTempDir dir;
+  writeFile(dir / "OLD.SC1", town());
+  SceneryBuilder changed;
+  changed.description("Town").centre(at(16405, 16405)).boundary(1000);
+  changed.add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(16400, 16400)));
+  changed.add(SectionKind::Objects, {object(40, at(16403, 16404)), object(7, at(16401, 16402)),
+                                     object(2, at(16401, 16405))});
+  writeFile(dir / "NEW.SC1", changed.build());
+  ChildOutcome run = scnlist(dir, {"--diff", "OLD", "NEW"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.screen.find("[9] Objects, 2 -> 3 records: 1 unchanged, 1 moved, 1 added\n"
+                            "  moved     [   1] -> [   3] +0.0000:+3.0000 Rect. Building Flat "
+                            "Roof\n"
+                            "  added             [   2] 'L' Building Flat Roof\n"),
+            std::string::npos)
+      << run.screen;
+}
+
+TEST(DiffProgram, TroubleExitsTwoWithTheReason) {
+  ScopedTempDir dir;
+  writeFile(dir / "TOWN.SC1", town());
+  writeFile(dir / "CUT.SC1", truncatedAt(town(), 100));
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* reason;
+  } kCases[] = {
+      {"old missing", {"--diff", "NONE", "TOWN"}, "SCNLIST: NONE.SC1: No such file or directory\n"},
+      {"new missing", {"--diff", "TOWN", "NONE"}, "SCNLIST: NONE.SC1: No such file or directory\n"},
+      {"damaged", {"--diff", "CUT", "TOWN"}, "SCNLIST: CUT.SC1: damaged: "},
+      {"one file", {"--diff", "TOWN"}, "option '--diff' compares two files, not 1"},
+      {"with --check", {"--diff", "--check", "TOWN", "TOWN"}, "cannot be combined"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChildOutcome run = scnlist(dir, c.arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.screen, "");
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+  }
+}
+
+// --- After the editor's operations -------------------------------------------
+
+using Rng = std::mt19937;
+
+int uniform(Rng& rng, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+RawCoordinate between(Rng& rng, RawCoordinate a, RawCoordinate b) {
+  return std::uniform_int_distribution<RawCoordinate>(std::min(a, b), std::max(a, b))(rng);
+}
+
+constexpr RawCoordinate kRawLimit = 1 << 29;
+
+struct Area {
+  Location low, high;
+};
+
+// Half of the positions inside the group, the rest anywhere.
+Location somewhere(Rng& rng, const Area& group) {
+  if (uniform(rng, 0, 1) == 0)
+    return {between(rng, group.low.u, group.high.u), between(rng, group.low.v, group.high.v)};
+  return {between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
+}
+
+// A record of random bytes, made distinct by the serial number in bytes 7
+// and 8, which no section uses for a field.
+Record randomRecord(Rng& rng, SectionKind kind, const Area& group, int serial) {
+  const SectionLayout& layout = sectionLayout(kind);
+  std::size_t fields = std::max({layout.uAt, layout.vAt, kObjectKindAt - 2}) + 4;
+  auto length = static_cast<std::uint16_t>(fields + static_cast<std::size_t>(uniform(rng, 0, 9)));
+  if (kind == SectionKind::TimingGates && uniform(rng, 0, 1) == 0) length = kTimingGateLength;
+  Record record(length, static_cast<std::uint8_t>(uniform(rng, 0, 0x78)));
+  for (std::size_t i = kRecordHeadSize; i < length; ++i)
+    record.byteAt(i, static_cast<std::uint8_t>(uniform(rng, 0, 255)));
+  record.le16At(7, static_cast<std::uint16_t>(serial));
+  if (kind == SectionKind::Navaids) {
+    static constexpr std::uint8_t kKinds[] = {kNavaidNdb, kNavaidSeeObject,    kNavaidVor,
+                                              kNavaidVor, kNavaidMarkerBeacon, kNavaidIls};
+    record.byteAt(kNavaidKindAt, kKinds[uniform(rng, 0, 5)]);
+  }
+  if (kind == SectionKind::Objects) {
+    int objectKind = uniform(rng, 0, 56);  // any kind but the markers' four
+    record.le16At(kObjectKindAt,
+                  static_cast<std::uint16_t>(objectKind >= 0x20 ? objectKind + 4 : objectKind));
+  }
+  Location place = somewhere(rng, group);
+  if (isCoarseOnly(kind, record.bytes()))
+    record.coarseLocation(place);
+  else
+    record.bodyLocation(kind, place);
+  return record;
+}
+
+// Up to six records in each section, every one distinct, the group marked
+// by its four markers among the objects; serials from `serial` on.
+ByteVector randomTown(Rng& rng, int serial) {
+  Location corner1{between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
+  Location corner2{between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
+  Area group{{std::min(corner1.u, corner2.u), std::min(corner1.v, corner2.v)},
+             {std::max(corner1.u, corner2.u), std::max(corner1.v, corner2.v)}};
+  SceneryBuilder builder;
+  builder.centre(somewhere(rng, group));
+  for (const SectionLayout& layout : kSections)
+    for (int i = uniform(rng, 0, 6); i > 0; --i)
+      builder.add(layout.kind, randomRecord(rng, layout.kind, group, serial++));
+  Record markers[] = {object(0x20, corner1, 31), object(0x22, somewhere(rng, group)),
+                      object(0x21, corner2), object(0x23, somewhere(rng, group), 40)};
+  for (Record& marker : markers)
+    builder.add(SectionKind::Objects, marker.le16At(7, static_cast<std::uint16_t>(serial++)));
+  return builder.build();
+}
+
+// The run's summary: per section name, its counts in the order printed.
+using Summary = std::map<std::string, std::map<std::string, int>>;
+
+Summary readSummary(const std::string& text) {
+  Summary summary;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::istringstream counts(line.substr(colon + 1));
+    int count;
+    std::string word;
+    while (counts >> count >> word) {
+      if (word.back() == ',') word.pop_back();
+      summary[line.substr(0, colon)][word] = count;
+    }
+  }
+  return summary;
+}
+
+// A VOR whose u the editor wrote in whole units, and nothing else changed.
+bool wholeUnitsRewrite(const lister::InspectedRecord& old, const lister::InspectedRecord& now) {
+  return old.navaidKind == kNavaidVor && now.location.u == wholeUnits(old.location.u) &&
+         now.location.v == old.location.v;
+}
+
+void expectAccountedFor(const lister::SectionDiff& section) {
+  std::set<int> olds, news;
+  for (const lister::RecordPair& pair : section.reordered)
+    olds.insert(pair.oldNumber), news.insert(pair.newNumber);
+  for (const lister::MovedRecord& moved : section.moved)
+    olds.insert(moved.oldNumber), news.insert(moved.newNumber);
+  for (int number : section.removed) olds.insert(number);
+  for (int number : section.added) news.insert(number);
+  EXPECT_EQ(olds.size(), section.reordered.size() + section.moved.size() + section.removed.size());
+  EXPECT_EQ(news.size(), section.reordered.size() + section.moved.size() + section.added.size());
+  EXPECT_EQ(section.unchanged + olds.size(), section.oldCount);
+  EXPECT_EQ(section.unchanged + news.size(), section.newCount);
+  auto inRange = [](const std::set<int>& numbers, std::size_t count) {
+    return numbers.empty() ||
+           (*numbers.begin() >= 1 && *numbers.rbegin() <= static_cast<int>(count));
+  };
+  EXPECT_TRUE(inRange(olds, section.oldCount));
+  EXPECT_TRUE(inRange(news, section.newCount));
+}
+
+TEST(DiffProgram, AgreesWithEveryOperationsSummary) {
+  const struct {
+    const char* operation;
+    bool cutFile;
+  } kOperations[] = {{"move", false}, {"move-all", false}, {"delete", false}, {"copy", true},
+                     {"cut", true},   {"paste", true},     {"reorder", false}};
+  for (int seed = 0; seed < 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng rng(static_cast<unsigned>(seed));
+    ByteVector scenery = randomTown(rng, 1);
+    ByteVector cut = randomTown(rng, 1000);
+    for (const auto& op : kOperations) {
+      SCOPED_TRACE(op.operation);
+      ScopedTempDir dir;
+      writeFile(dir / "TOWN.SC1", scenery);
+      writeFile(dir / "GROUP.CUT", cut);
+      ChildRun run;
+      run.directory = dir.path();
+      run.arguments = {std::string("--operation=") + op.operation};
+      if (op.cutFile) run.arguments.push_back("--cut-file=GROUP");
+      run.arguments.push_back("TOWN");
+      ChildOutcome edit = runChild(KELDRIN_PATH, run);
+      ASSERT_EQ(edit.exitStatus, 0) << edit.errors;
+      Summary summary = readSummary(edit.screen);
+
+      ByteVector oldFile = readFile(dir / "TOWN.BAK"), newFile = readFile(dir / "TOWN.SC1");
+      lister::InspectedScenery old = lister::inspect("TOWN.BAK", oldFile);
+      lister::InspectedScenery now = lister::inspect("TOWN.SC1", newFile);
+      lister::SceneryDiff diff = lister::diffSceneries({old, oldFile}, {now, newFile});
+      EXPECT_TRUE(diff.header.empty());
+      bool reorder = std::string(op.operation) == "reorder";
+      for (const lister::SectionDiff& section : diff.sections) {
+        const SectionLayout& layout = sectionLayout(section.section);
+        SCOPED_TRACE(layout.name);
+        expectAccountedFor(section);
+        std::map<std::string, int>& counts = summary[layout.name];
+        int rewrites = 0;
+        for (const lister::MovedRecord& moved : section.moved)
+          rewrites += wholeUnitsRewrite(lister::recordOf(old, section.section, moved.oldNumber),
+                                        lister::recordOf(now, section.section, moved.newNumber));
+        EXPECT_EQ(static_cast<int>(section.removed.size()),
+                  counts["deleted"] + counts["cut"] + counts["dropped"]);
+        EXPECT_EQ(static_cast<int>(section.added.size()), counts["pasted"]);
+        if (reorder) {
+          // The group's records go first: those the longest common
+          // subsequence leaves out are reordered.
+          EXPECT_EQ(static_cast<int>(section.moved.size()), rewrites);
+          EXPECT_LE(static_cast<int>(section.reordered.size()), counts["moved"]);
+        } else {
+          EXPECT_EQ(static_cast<int>(section.moved.size()) - rewrites, counts["moved"]);
+          EXPECT_TRUE(section.reordered.empty());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scenery::testing
