@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 
 namespace bench {
 

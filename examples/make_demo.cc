@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builders/scenery_builder.h"
 #include "scenery/coordinates.h"
 #include "scenery/layout.h"
-#include "tests/support/scenery_builder.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "checkers/json_check.h"
+#include "checkers/xml_check.h"
 #include "lister/check_report.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
 #include "lister/scenery_lister.h"
 #include "lister/svg_scenery.h"
-#include "tests/lister/json_check.h"
-#include "tests/lister/svg_xml_check.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void checkMap(const lister::InspectedScenery& scenery, std::FILE* sink) {
   if (out == nullptr) setupFailed("open_memstream");
   int status = lister::writeSvg(scenery, out, sink);
   if (std::fclose(out) != 0) setupFailed("fclose");
-  std::string error = scenery::testing::xmlWellFormednessError(std::string_view(svg, svgSize));
+  std::string error = checkers::xmlWellFormednessError(std::string_view(svg, svgSize));
   std::free(svg);
   if (!error.empty()) {
     std::fprintf(stderr, "the map is not well-formed: %s\n", error.c_str());
@@ -65,7 +65,7 @@ void checkInspection(const lister::InspectedScenery& scenery, std::FILE* sink) {
   int written = lister::writeJson(scenery, out);
   if (std::fclose(out) != 0) setupFailed("fclose");
   std::string_view document(json, jsonSize);
-  std::string error = lister::testing::jsonError(document);
+  std::string error = checkers::jsonError(document);
   if (error.empty() && document.find('\n') != jsonSize - 1) error = "not one line";
   std::free(json);
   if (!error.empty()) {

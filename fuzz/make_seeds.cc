@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
 #include "fuzz/editor_case.h"
-#include "tests/support/scenery_builder.h"
 
 namespace {
 

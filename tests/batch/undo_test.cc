@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
 #include "files/posix_file_system.h"
 #include "tests/support/fault_file_system.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace keldrin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 
 namespace scenery::testing {
 

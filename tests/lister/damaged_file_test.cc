@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "builders/scenery_builder.h"
 #include "lister/scenery_lister.h"
 #include "scenery/layout.h"
 #include "tests/lister/listing_capture.h"
-#include "tests/support/scenery_builder.h"
 
 namespace lister {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
+#include "checkers/json_check.h"
 #include "lister/check_report.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
-#include "tests/lister/json_check.h"
 #include "tests/lister/listing_capture.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace lister {
@@ -363,16 +363,16 @@ TEST(JsonOutput, IsOneLineOfValidJsonForEveryTruncation) {
     testing::Written written =
         testing::capture([&](std::FILE* out) { return writeJson(scenery, out); });
     EXPECT_EQ(written.status, length == good.size() ? 0 : 1);
-    EXPECT_EQ(testing::jsonError(written.text), "");
+    EXPECT_EQ(checkers::jsonError(written.text), "");
     EXPECT_EQ(written.text.find('\n'), written.text.size() - 1);
   }
   // The checker the fuzz target relies on refuses what is not JSON.
   for (const char* bad : {"", "{", "{\"a\":}", "[1,]", "\"\x01\"", "\"\\x\"", "01", "1.", "-",
                           "nul", "{} {}", "{\"a\" 1}", "[1 2]", "\"\\u12g4\""}) {
     SCOPED_TRACE(bad);
-    EXPECT_NE(testing::jsonError(bad), "");
+    EXPECT_NE(checkers::jsonError(bad), "");
   }
-  EXPECT_EQ(testing::jsonError(" {\"a\": [1, -0.5e+3, true, null, \"\\u00e9\\n\"]} "), "");
+  EXPECT_EQ(checkers::jsonError(" {\"a\": [1, -0.5e+3, true, null, \"\\u00e9\\n\"]} "), "");
 }
 
 }  // namespace

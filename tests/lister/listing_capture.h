@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "builders/scenery_builder.h"
 #include "lister/scenery_lister.h"
 #include "scenery/layout.h"
-#include "tests/support/scenery_builder.h"
 
 namespace lister::testing {
 

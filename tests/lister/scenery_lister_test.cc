@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "builders/scenery_builder.h"
 #include "scenery/layout.h"
 #include "tests/lister/listing_capture.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace lister {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace lister {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
+#include "checkers/xml_check.h"
 #include "lister/svg_scenery.h"
 #include "tests/lister/svg_png.h"
-#include "tests/lister/svg_xml_check.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {
@@ -134,7 +134,7 @@ TEST(SvgMap, IsWellFormedWithATitleForEveryRecord) {
     SCOPED_TRACE(c.name);
     Drawn drawn = draw(c.file);
     EXPECT_EQ(drawn.status, 0) << drawn.err;
-    EXPECT_EQ(xmlWellFormednessError(drawn.svg), "");
+    EXPECT_EQ(checkers::xmlWellFormednessError(drawn.svg), "");
     expectTitlePerRecord(drawn.svg, recordCounts(c.file));
     EXPECT_EQ(drawn.svg.find("<script"), std::string::npos);
     EXPECT_EQ(drawn.svg.find("href=\"http"), std::string::npos);
@@ -203,7 +203,7 @@ TEST(SvgMap, DrawsWhatADamagedFileHolds) {
     EXPECT_EQ(drawn.status, 1);
     EXPECT_NE(drawn.svg.find("Damaged file: "), std::string::npos);
     EXPECT_NE(drawn.err, "");
-    ASSERT_EQ(xmlWellFormednessError(drawn.svg), "");
+    ASSERT_EQ(checkers::xmlWellFormednessError(drawn.svg), "");
   }
 }
 

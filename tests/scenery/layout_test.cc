@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 
 namespace scenery {
 namespace {

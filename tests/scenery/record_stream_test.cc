@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 
 namespace scenery {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 
 namespace scenery {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
 #include "editor/screens/memory_terminal.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/rooted_file_system.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {

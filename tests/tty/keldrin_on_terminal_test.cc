@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "builders/scenery_builder.h"
 #include "tests/support/pty_session.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace keldrin::testing {

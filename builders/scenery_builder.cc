@@ -1,4 +1,4 @@
-#include "tests/support/scenery_builder.h"
+#include "builders/scenery_builder.h"
 
 #include <algorithm>
 #include <stdexcept>

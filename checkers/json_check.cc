@@ -1,14 +1,11 @@
-// A checker of JSON text (RFC 8259): one value, objects, arrays, strings
-// with their escapes, numbers, true, false and null, and nothing after the
-// value but white space. Used by the lister's fuzz target on every document
-// --json writes; it throws nothing.
-#pragma once
+#include "checkers/json_check.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace lister::testing {
+namespace checkers {
+namespace {
 
 class JsonChecker {
  public:
@@ -150,8 +147,10 @@ class JsonChecker {
   std::string error_;
 };
 
-inline std::string jsonError(std::string_view text) {
+}  // namespace
+
+std::string jsonError(std::string_view text) {
   return JsonChecker(text).check();
 }
 
-}  // namespace lister::testing
+}  // namespace checkers

@@ -1,8 +1,4 @@
-// A checker of XML 1.0 well-formedness, enough for the pictures SCNLIST
-// draws: the declaration, comments, elements with attributes, character
-// data and references. Used by the tests and the lister's fuzz target, so
-// it allocates nothing per byte and throws nothing.
-#pragma once
+#include "checkers/xml_check.h"
 
 #include <array>
 #include <cstddef>
@@ -12,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-namespace scenery::testing {
+namespace checkers {
+namespace {
 
 class XmlChecker {
  public:
@@ -224,9 +221,10 @@ class XmlChecker {
   std::vector<std::string_view> attributeNames_;
 };
 
-// An empty string when `text` is well-formed XML, else the first fault.
-inline std::string xmlWellFormednessError(std::string_view text) {
+}  // namespace
+
+std::string xmlWellFormednessError(std::string_view text) {
   return XmlChecker(text).check();
 }
 
-}  // namespace scenery::testing
+}  // namespace checkers
