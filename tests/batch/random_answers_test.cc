@@ -4,25 +4,21 @@
 // and tells what the run then does. Seeded, so a failure names its seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/control/batch_run.h"
 #include "editor/control/program_options.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/seed_loop.h"
 
 namespace scenery::testing {
 namespace {
 
 constexpr int kSeeds = 200;
-using Rng = std::mt19937;
-
-bool coin(Rng& rng) {
-  return std::uniform_int_distribution<int>(0, 1)(rng) == 1;
-}
 
 struct Operation {
   const char* option;
@@ -111,7 +107,7 @@ void answerYesNo(Rng& rng, Answers& answers, const char* yes, const char* no) {
 }
 
 Answers randomAnswers(Rng& rng) {
-  const Operation& op = kOperations[std::uniform_int_distribution<int>(0, 6)(rng)];
+  const Operation& op = kOperations[uniform(rng, 0, 6)];
   Answers answers;
   answers.options.push_back(std::string("--operation=") + op.option);
   answers.keys += op.key;
@@ -148,11 +144,10 @@ std::map<std::string, ByteVector> filesOf(const EditorHarness& harness) {
 }
 
 TEST(RandomAnswers, OptionsWriteWhatTheKeysWriteAndADryRunTellsIt) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    Rng rng(static_cast<Rng::result_type>(seed));
+  forEachSeed(kSeeds, [](Rng& rng, int) {
     Answers answers = randomAnswers(rng);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + ::testing::PrintToString(answers.options) +
-                 " keys " + ::testing::PrintToString(answers.keys));
+    SCOPED_TRACE(::testing::PrintToString(answers.options) + " keys " +
+                 ::testing::PrintToString(answers.keys));
     EditorHarness byKeys;
     EditorHarness byOptions;
     writeDemoFiles(byKeys);
@@ -181,7 +176,7 @@ TEST(RandomAnswers, OptionsWriteWhatTheKeysWriteAndADryRunTellsIt) {
     EXPECT_EQ(dryRun.failure, batch.failure);
     EXPECT_TRUE(filesOf(byOptions) == filesOf(byKeys));
     EXPECT_EQ(byOptions.files(), byKeys.files());
-  }
+  });
 }
 
 }  // namespace

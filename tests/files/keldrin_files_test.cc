@@ -20,6 +20,7 @@
 #include "tests/files/held_run.h"
 #include "tests/reliability/town.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace files {
@@ -35,6 +36,7 @@ using scenery::testing::operation;
 using scenery::testing::readFile;
 using scenery::testing::runChild;
 using scenery::testing::ScopedTempDir;
+using scenery::testing::ScopedUmask;
 using scenery::testing::town;
 using scenery::testing::writeFile;
 using testing::HeldRun;
@@ -229,16 +231,6 @@ TEST(KeldrinFiles, TwoReordersInOneDirectoryAtOnceBothComeOutRight) {
   EXPECT_EQ(namesIn(dir.path()),
             (std::set<std::string>{"CITY.BAK", "CITY.SC1", "TOWN.BAK", "TOWN.SC1"}));
 }
-
-// Sets the umask for the lifetime of the object; a child inherits it.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-
- private:
-  mode_t previous_;
-};
 
 // The new scenery keeps the old one's permission bits, owner and group; the
 // backup is the old file itself. A MAP file made new gets the umask's mode.

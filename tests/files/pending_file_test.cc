@@ -11,6 +11,7 @@
 #include "files/posix_file_system.h"
 #include "tests/files/text_files.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_dir.h"
 
 namespace files {
@@ -21,6 +22,7 @@ using scenery::testing::FaultFileSystem;
 using scenery::testing::FileCall;
 using scenery::testing::readText;
 using scenery::testing::ScopedTempDir;
+using scenery::testing::ScopedUmask;
 using testing::bytesIn;
 using testing::writeText;
 
@@ -33,16 +35,6 @@ FileStatus statusOf(const std::string& path) {
   EXPECT_EQ(systemFileSystem().linkStatus(path, status), 0) << path;
   return status;
 }
-
-// Sets the umask for the lifetime of the object.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-
- private:
-  mode_t previous_;
-};
 
 TEST(PendingFile, LeavesNothingUnlessCommitted) {
   ScopedTempDir dir;

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
 #include "tests/lister/listing_capture.h"
+#include "tests/support/random_scenery.h"
 #include "tests/support/temp_dir.h"
 
 namespace lister {
@@ -174,51 +174,15 @@ TEST(CheckReport, SaysWhatEachOperationLacks) {
 
 // --- Random sceneries -------------------------------------------------------
 
-using Rng = std::mt19937;
+using scenery::testing::Rng;
 
-RawCoordinate anyRaw(Rng& rng) {
-  return static_cast<RawCoordinate>(rng());
-}
-
-// Near the group, so that some records fall inside it; a fraction always.
-Location near(Rng& rng) {
-  std::uniform_int_distribution<RawCoordinate> units(-20 * kUnit, 20 * kUnit);
-  return {units(rng) | 1, units(rng)};
-}
-
-Record randomRecord(Rng& rng, SectionKind section, bool wide) {
-  Location location = wide ? Location{anyRaw(rng), anyRaw(rng)} : near(rng);
-  switch (section) {
-    case SectionKind::Navaids: {
-      static const std::uint8_t kKinds[] = {5, 11, 29, 37, 79, 6};
-      static const std::uint8_t kMarkerTypes[] = {246, 248, 250, 247};
-      return scenery::testing::navaid(kKinds[rng() % 6], location, kMarkerTypes[rng() % 4]);
-    }
-    case SectionKind::TimingGates:
-      return rng() % 2 ? scenery::testing::timingGate(location)
-                       : scenery::testing::timingSeeObject(location, 30 + rng() % 40);
-    case SectionKind::Objects:
-      return object(static_cast<std::uint16_t>(rng() % 52), location, 31 + rng() % 20);
-    default:
-      return plainRecord(section, location).fillBody(static_cast<std::uint8_t>(rng()));
-  }
-}
-
-// A town with records in every section and markers of both sorts; `wide`
-// spreads the positions over every raw value, wrap included.
+// A town with records in every section and markers of both sorts, some
+// more among the objects; `wide` spreads the positions over every raw
+// value, wrap included, else they lie near the group.
 ByteVector randomTown(Rng& rng, bool wide) {
-  SceneryBuilder builder;
-  builder.description("R" + std::to_string(rng() % 1000)).centre({anyRaw(rng), anyRaw(rng)});
-  builder.boundary(static_cast<std::uint16_t>(rng()));
-  for (const scenery::SectionLayout& section : scenery::kSections) {
-    int count = static_cast<int>(rng() % 12);
-    for (int i = 0; i < count; ++i)
-      builder.add(section.kind, randomRecord(rng, section.kind, wide));
-  }
-  builder.add(SectionKind::Objects,
-              {object(0x20, {-8 * kUnit, -6 * kUnit}), object(0x22, near(rng)),
-               object(0x21, {7 * kUnit, 9 * kUnit}), object(0x23, near(rng))});
-  return builder.build();
+  using scenery::testing::Spread;
+  return scenery::testing::randomScenery(
+      rng, {.spread = wide ? Spread::Anywhere : Spread::Near, .strayMarkers = true});
 }
 
 // --- The preview against the editor -----------------------------------------

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,116 +22,13 @@
 #include "scenery/byte_order.h"
 #include "tests/reliability/town.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/random_scenery.h"
 
 namespace scenery::testing {
 namespace {
 
 constexpr int kSeeds = 300;
 using Records = std::vector<ByteVector>;
-using Rng = std::mt19937;
-
-int uniform(Rng& rng, int low, int high) {
-  return std::uniform_int_distribution<int>(low, high)(rng);
-}
-
-// --- Random sceneries ------------------------------------------------------
-
-// Raw positions within +-2^29, where a translation there and back is exact.
-constexpr RawCoordinate kRawLimit = 1 << 29;
-
-struct Rectangle {
-  Location low;
-  Location high;
-};
-
-RawCoordinate between(Rng& rng, RawCoordinate a, RawCoordinate b) {
-  return std::uniform_int_distribution<RawCoordinate>(std::min(a, b), std::max(a, b))(rng);
-}
-
-// Half of the positions inside the group's rectangle, the rest anywhere.
-Location randomPosition(Rng& rng, const Rectangle& group) {
-  if (uniform(rng, 0, 1) == 0)
-    return {between(rng, group.low.u, group.high.u), between(rng, group.low.v, group.high.v)};
-  return {between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
-}
-
-Record randomBody(Rng& rng, std::uint16_t length) {
-  Record record(length, static_cast<std::uint8_t>(uniform(rng, 0, 0x78)));
-  for (std::size_t i = kRecordHeadSize; i < length; ++i)
-    record.byteAt(i, static_cast<std::uint8_t>(uniform(rng, 0, 255)));
-  return record;
-}
-
-// The shortest record that holds the section's position fields.
-std::uint16_t minimumLength(SectionKind kind) {
-  const SectionLayout& layout = sectionLayout(kind);
-  std::size_t end = std::max({layout.uAt, layout.vAt}) + 4;
-  if (kind == SectionKind::Objects) end = std::max(end, kMarkerSlotSize);
-  return static_cast<std::uint16_t>(end);
-}
-
-Record randomRecord(Rng& rng, SectionKind kind, const Rectangle& group) {
-  Location at = randomPosition(rng, group);
-  std::uint16_t length = static_cast<std::uint16_t>(minimumLength(kind) + uniform(rng, 0, 12));
-  if (kind == SectionKind::TimingGates && uniform(rng, 0, 1) == 0) length = kTimingGateLength;
-  Record record = randomBody(rng, length);
-  if (kind == SectionKind::Navaids) {
-    static constexpr std::uint8_t kKinds[] = {kNavaidNdb,          kNavaidSeeObject, kNavaidVor,
-                                              kNavaidMarkerBeacon, kNavaidIls,       0};
-    record.byteAt(kNavaidKindAt, kKinds[uniform(rng, 0, 5)]);
-  }
-  if (kind == SectionKind::Objects) {
-    // Any kind but the four marker kinds, which the markers below use.
-    int objectKind = uniform(rng, 0, 56);
-    if (objectKind >= 0x20) objectKind += 4;
-    record.le16At(kObjectKindAt, static_cast<std::uint16_t>(objectKind));
-  }
-  if (isCoarseOnly(kind, record.bytes()))
-    record.coarseLocation(at);
-  else
-    record.bodyLocation(kind, at);
-  return record;
-}
-
-struct RandomTown {
-  ByteVector file;
-  std::size_t objectMarkers = 4;  // two boundary markers, two key points
-};
-
-// A scenery with up to six records in every section, the group marked by
-// two boundary markers and two key point markers among the objects.
-// `keyPointsApart` false puts both key points at one place.
-RandomTown randomTown(Rng& rng, bool keyPointsApart = true) {
-  Location corner1{between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
-  Location corner2{between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
-  Rectangle group{{std::min(corner1.u, corner2.u), std::min(corner1.v, corner2.v)},
-                  {std::max(corner1.u, corner2.u), std::max(corner1.v, corner2.v)}};
-  SceneryBuilder builder;
-  builder.centre(randomPosition(rng, group));
-  for (const SectionLayout& layout : kSections) {
-    if (layout.kind == SectionKind::Objects) continue;
-    for (int i = uniform(rng, 0, 6); i > 0; --i)
-      builder.add(layout.kind, randomRecord(rng, layout.kind, group));
-  }
-  Location key1 = randomPosition(rng, group);
-  Location key2 = keyPointsApart ? randomPosition(rng, group) : key1;
-  std::vector<Record> objects;
-  for (int i = uniform(rng, 0, 8); i > 0; --i)
-    objects.push_back(randomRecord(rng, SectionKind::Objects, group));
-  // The markers in file order: boundary 1 before boundary 2, key point 1
-  // before key point 2, mixed among the objects.
-  std::vector<Record> markers = {object(0x20, corner1, 31), object(0x22, key1),
-                                 object(0x21, corner2), object(0x23, key2, 40)};
-  std::size_t place = 0;
-  for (Record& marker : markers) {
-    place = static_cast<std::size_t>(
-        uniform(rng, static_cast<int>(place), static_cast<int>(objects.size())));
-    objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(place), marker);
-    ++place;
-  }
-  for (const Record& record : objects) builder.add(SectionKind::Objects, record);
-  return {builder.build()};
-}
 
 // --- Reading files back ----------------------------------------------------
 
@@ -253,47 +149,41 @@ std::string keys(char operation, bool cutFile, bool map) {
 }
 
 TEST(Invariants, EveryOperationWritesWellFormedFiles) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(seed);
-    RandomTown town = randomTown(rng);
+  forEachSeed(kSeeds, [](Rng& rng, int seed) {
+    const ByteVector town = randomScenery(rng);
     for (const Operation& op : kOperations) {
       SCOPED_TRACE(op.name);
       EditorHarness editor;
-      editor.put("TOWN.SC1", town.file);
+      editor.put("TOWN.SC1", town);
       if (op.key == 'P') {
-        Rng cutRng(seed + 100000);
-        editor.put("GROUP.CUT", randomTown(cutRng).file);
+        Rng cutRng(static_cast<Rng::result_type>(seed + 100000));
+        editor.put("GROUP.CUT", randomScenery(cutRng));
       }
       runOrFail(editor, keys(op.key, op.cutFile, false));
       expectWellFormed(editor, "TOWN.SC1");
       if (op.key == 'C' || op.key == 'T') expectWellFormed(editor, "GROUP.CUT");
     }
-  }
+  });
 }
 
 TEST(Invariants, ReorderPermutesEverySection) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(seed);
-    RandomTown town = randomTown(rng);
+  forEachSeed(kSeeds, [](Rng& rng, int) {
+    const ByteVector town = randomScenery(rng);
     EditorHarness editor;
-    editor.put("TOWN.SC1", town.file);
+    editor.put("TOWN.SC1", town);
     runOrFail(editor, keys('R', false, false));
     for (const SectionLayout& layout : kSections)
       EXPECT_EQ(sorted(sectionRecords(editor.get("TOWN.SC1"), layout.kind)),
-                sorted(asWrittenToDestination(sectionRecords(town.file, layout.kind), layout.kind)))
+                sorted(asWrittenToDestination(sectionRecords(town, layout.kind), layout.kind)))
           << layout.name;
-  }
+  });
 }
 
 TEST(Invariants, CopyThenPasteInPlaceRestoresEveryPosition) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(seed);
-    RandomTown town = randomTown(rng);
+  forEachSeed(kSeeds, [](Rng& rng, int) {
+    const ByteVector town = randomScenery(rng);
     EditorHarness editor;
-    editor.put("TOWN.SC1", town.file);
+    editor.put("TOWN.SC1", town);
     runOrFail(editor, keys('C', true, false));
     ByteVector copied = editor.get("TOWN.SC1");
     ByteVector cut = editor.get("GROUP.CUT");
@@ -306,44 +196,40 @@ TEST(Invariants, CopyThenPasteInPlaceRestoresEveryPosition) {
         expected.push_back(record);
       EXPECT_EQ(sectionRecords(pasted, layout.kind), expected) << layout.name;
     }
-  }
+  });
 }
 
 TEST(Invariants, CutThenPasteInPlaceGivesBackEveryRecord) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(seed);
-    RandomTown town = randomTown(rng);
+  forEachSeed(kSeeds, [](Rng& rng, int) {
+    const ByteVector town = randomScenery(rng);
     EditorHarness editor;
-    editor.put("TOWN.SC1", town.file);
+    editor.put("TOWN.SC1", town);
     runOrFail(editor, keys('T', true, false));
     runOrFail(editor, keys('P', true, false));
     for (const SectionLayout& layout : kSections)
       EXPECT_EQ(sorted(sectionRecords(editor.get("TOWN.SC1"), layout.kind)),
-                sorted(asWrittenToDestination(sectionRecords(town.file, layout.kind), layout.kind)))
+                sorted(asWrittenToDestination(sectionRecords(town, layout.kind), layout.kind)))
           << layout.name;
-  }
+  });
 }
 
 TEST(Invariants, MoveByZeroChangesNothing) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(seed);
-    RandomTown town = randomTown(rng, false);
+  forEachSeed(kSeeds, [](Rng& rng, int) {
+    const ByteVector town = randomScenery(rng, {.keyPointsApart = false});
     for (char operation : {'M', 'A'}) {
       EditorHarness editor;
-      editor.put("TOWN.SC1", town.file);
+      editor.put("TOWN.SC1", town);
       runOrFail(editor, keys(operation, false, false));
       ByteVector moved = editor.get("TOWN.SC1");
       EXPECT_EQ(ByteVector(moved.begin(), moved.begin() + kHeaderSize + kDescriptionSize),
-                ByteVector(town.file.begin(), town.file.begin() + kHeaderSize + kDescriptionSize));
+                ByteVector(town.begin(), town.begin() + kHeaderSize + kDescriptionSize));
       for (const SectionLayout& layout : kSections)
         EXPECT_EQ(sectionRecords(moved, layout.kind),
-                  asWrittenToDestination(sectionRecords(town.file, layout.kind), layout.kind))
+                  asWrittenToDestination(sectionRecords(town, layout.kind), layout.kind))
             << operation << " " << layout.name;
-      EXPECT_EQ(moved.size(), town.file.size());
+      EXPECT_EQ(moved.size(), town.size());
     }
-  }
+  });
 }
 
 // Marker records have no number: the Objects section's old records less
@@ -361,18 +247,16 @@ std::size_t objectMarkersOf(char operation) {
 }
 
 TEST(Invariants, MapFileNumbersEveryRecordOnce) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(seed);
-    RandomTown town = randomTown(rng);
+  forEachSeed(kSeeds, [](Rng& rng, int seed) {
+    const ByteVector town = randomScenery(rng);
     for (char operation : {'D', 'T', 'P', 'R'}) {
       SCOPED_TRACE(std::string(1, operation));
       EditorHarness editor;
-      editor.put("TOWN.SC1", town.file);
+      editor.put("TOWN.SC1", town);
       ByteVector cut;
       if (operation == 'P') {
-        Rng cutRng(seed + 100000);
-        cut = randomTown(cutRng).file;
+        Rng cutRng(static_cast<Rng::result_type>(seed + 100000));
+        cut = randomScenery(cutRng);
         editor.put("GROUP.CUT", cut);
       }
       runOrFail(editor, keys(operation, operation == 'T' || operation == 'P', true));
@@ -381,7 +265,7 @@ TEST(Invariants, MapFileNumbersEveryRecordOnce) {
       for (const SectionLayout& layout : kSections) {
         SCOPED_TRACE(layout.name);
         std::size_t markers = layout.kind == SectionKind::Objects ? objectMarkersOf(operation) : 0;
-        std::size_t oldCount = sectionRecords(town.file, layout.kind).size() - markers;
+        std::size_t oldCount = sectionRecords(town, layout.kind).size() - markers;
         std::size_t newCount = sectionRecords(written, layout.kind).size() - markers;
         const MapSection& numbers = map[layout.number];
         expectEachOnce(numbers.oldNumbers, oldCount, "old numbers");
@@ -391,7 +275,7 @@ TEST(Invariants, MapFileNumbersEveryRecordOnce) {
           expectEachOnce(numbers.newNumbers, newCount, "new numbers");
       }
     }
-  }
+  });
 }
 
 }  // namespace
