@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
 #include "lister/diff_sequence.h"
-#include "tests/support/scenery_builder.h"
 
 namespace scenery::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "builders/scenery_builder.h"
 #include "lister/diff_matching.h"
 #include "tests/support/child_process.h"
-#include "tests/support/scenery_builder.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {
