@@ -193,12 +193,14 @@ Summary readSummary(const std::string& text) {
   while (std::getline(lines, line)) {
     std::size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
+    // Section lines are indented under the summary's first line.
+    std::size_t name = line.find_first_not_of(' ');
     std::istringstream counts(line.substr(colon + 1));
     int count;
     std::string word;
     while (counts >> count >> word) {
       if (word.back() == ',') word.pop_back();
-      summary[line.substr(0, colon)][word] = count;
+      summary[line.substr(name, colon - name)][word] = count;
     }
   }
   return summary;
