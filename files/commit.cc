@@ -1,8 +1,10 @@
 #include "files/commit.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "files/folder.h"
 #include "files/paths.h"
 
 namespace files {
@@ -27,7 +29,9 @@ int commitOutputs(FileSystem& system, std::span<PendingFile* const> sideOutputs,
       return failAt(failure, CommitStep::SideOutput, sideOutputs[i]->target(), error);
     }
   }
-  int error = keepBackup(system, replacement.target(), backup);
+  const Folder& folder = replacement.folder();
+  int error = keepBackup(system, folder.entry(std::string(lastComponent(replacement.target()))),
+                         folder.entry(std::string(lastComponent(backup))));
   if (error != 0) {
     rollBackAll(sideOutputs);
     return failAt(failure, CommitStep::Backup, backup, error);
@@ -36,16 +40,16 @@ int commitOutputs(FileSystem& system, std::span<PendingFile* const> sideOutputs,
     rollBackAll(sideOutputs);
     return failAt(failure, CommitStep::Replacement, replacement.target(), error);
   }
-  std::vector<std::string> directories{directoryOf(replacement.target()), directoryOf(backup)};
+  std::vector<const Folder*> folders{&folder};
   for (PendingFile* output : sideOutputs) {
     output->forget();
-    directories.push_back(directoryOf(output->target()));
+    const Folder* other = &output->folder();
+    auto same = [&](const Folder* seen) { return seen->sameAs(*other); };
+    if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(other);
   }
-  std::sort(directories.begin(), directories.end());
-  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
-  for (const std::string& directory : directories)
-    if ((error = syncDirectory(system, directory)) != 0)
-      return failAt(failure, CommitStep::Directory, directory, error);
+  for (const Folder* each : folders)
+    if ((error = each->sync()) != 0)
+      return failAt(failure, CommitStep::Directory, each->path(), error);
   return 0;
 }
 

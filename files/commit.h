@@ -20,11 +20,12 @@ struct CommitFailure {
 };
 
 // With every output completed: renames each side output (a CUT or MAP file)
-// over its name; keeps the file being replaced as `backup`; renames the
-// replacement over its name; syncs the directories of all of them. When a
-// step before the replacement's rename fails, the side outputs' renames are
-// undone, so every file is as it was except the older backup, which the
-// backup step has replaced; the replacement stays a temporary for its
+// over its name; keeps the file being replaced as `backup` (a name in the
+// replacement's folder); renames the replacement over its name; syncs the
+// folders of all of them, each through the handle its output opened. When
+// a step before the replacement's rename fails, the side outputs' renames
+// are undone, so every file is as it was except the older backup, which
+// the backup step has replaced; the replacement stays a temporary for its
 // owner to remove.
 int commitOutputs(FileSystem& system, std::span<PendingFile* const> sideOutputs,
                   PendingFile& replacement, const std::string& backup, CommitFailure& failure);

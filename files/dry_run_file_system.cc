@@ -36,22 +36,22 @@ void DryRunFileSystem::describe(const MemoryFile& file, FileStatus& into) const 
   into.fileId = file.fileId;
 }
 
-int DryRunFileSystem::openForReading(const std::string& path, int& fd) {
-  auto named = names_.find(path);
+int DryRunFileSystem::openForReading(const Entry& path, int& fd) {
+  auto named = names_.find(keyOf(path));
   if (named == names_.end()) return below().openForReading(path, fd);
   return openMemory(named->second, fd);
 }
 
-int DryRunFileSystem::createExclusive(const std::string& path, Permissions mode, int& fd) {
+int DryRunFileSystem::createExclusive(const Entry& path, Permissions mode, int& fd) {
   fd = -1;
   FileStatus existing;
   if (inMemory(path) || below().linkStatus(path, existing) == 0) return EEXIST;
   std::shared_ptr<MemoryFile> file = newFile(mode);
-  names_[path] = file;
+  names_[keyOf(path)] = file;
   return openMemory(file, fd);
 }
 
-int DryRunFileSystem::createUnnamed(const std::string&, Permissions mode, int& fd) {
+int DryRunFileSystem::createUnnamed(const Entry&, Permissions mode, int& fd) {
   return openMemory(newFile(mode), fd);
 }
 
@@ -115,45 +115,45 @@ int DryRunFileSystem::status(int fd, FileStatus& into) {
   return 0;
 }
 
-int DryRunFileSystem::linkStatus(const std::string& path, FileStatus& into) {
-  auto named = names_.find(path);
+int DryRunFileSystem::linkStatus(const Entry& path, FileStatus& into) {
+  auto named = names_.find(keyOf(path));
   if (named == names_.end()) return below().linkStatus(path, into);
   describe(*named->second, into);
   return 0;
 }
 
-int DryRunFileSystem::readLink(const std::string& path, std::string& target) {
+int DryRunFileSystem::readLink(const Entry& path, std::string& target) {
   return inMemory(path) ? EINVAL : below().readLink(path, target);
 }
 
-int DryRunFileSystem::rename(const std::string& from, const std::string& to) {
-  auto named = names_.find(from);
+int DryRunFileSystem::rename(const Entry& from, const Entry& to) {
+  auto named = names_.find(keyOf(from));
   FileStatus existing;
   if (named == names_.end() || (!inMemory(to) && below().linkStatus(to, existing) == 0))
     return EROFS;
   std::shared_ptr<MemoryFile> file = named->second;
   names_.erase(named);
-  names_[to] = std::move(file);
+  names_[keyOf(to)] = std::move(file);
   return 0;
 }
 
-int DryRunFileSystem::exchange(const std::string& first, const std::string& second) {
+int DryRunFileSystem::exchange(const Entry& first, const Entry& second) {
   if (!inMemory(first) || !inMemory(second)) return EROFS;
-  std::swap(names_[first], names_[second]);
+  std::swap(names_[keyOf(first)], names_[keyOf(second)]);
   return 0;
 }
 
-int DryRunFileSystem::link(const std::string& from, const std::string& to) {
-  auto named = names_.find(from);
+int DryRunFileSystem::link(const Entry& from, const Entry& to) {
+  auto named = names_.find(keyOf(from));
   if (named == names_.end()) return EROFS;
   FileStatus existing;
   if (inMemory(to) || below().linkStatus(to, existing) == 0) return EEXIST;
-  names_[to] = named->second;
+  names_[keyOf(to)] = named->second;
   return 0;
 }
 
-int DryRunFileSystem::unlink(const std::string& path) {
-  if (names_.erase(path) != 0) return 0;
+int DryRunFileSystem::unlink(const Entry& path) {
+  if (names_.erase(keyOf(path)) != 0) return 0;
   // Nothing to remove is told as the real one tells it.
   FileStatus existing;
   int error = below().linkStatus(path, existing);

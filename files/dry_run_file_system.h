@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/forwarding_file_system.h"
@@ -20,9 +21,9 @@ class DryRunFileSystem final : public ForwardingFileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& real) : ForwardingFileSystem(real) {}
 
-  int openForReading(const std::string& path, int& fd) override;
-  int createExclusive(const std::string& path, Permissions mode, int& fd) override;
-  int createUnnamed(const std::string& directory, Permissions mode, int& fd) override;
+  int openForReading(const Entry& path, int& fd) override;
+  int createExclusive(const Entry& path, Permissions mode, int& fd) override;
+  int createUnnamed(const Entry& directory, Permissions mode, int& fd) override;
   int read(int fd, MutableBytes into, std::size_t& done) override;
   int write(int fd, Bytes data, std::size_t& done) override;
   int seek(int fd, std::uint64_t offset) override;
@@ -30,12 +31,12 @@ class DryRunFileSystem final : public ForwardingFileSystem {
   int close(int fd) override;
   int duplicate(int fd, int& copy) override;
   int status(int fd, FileStatus& into) override;
-  int linkStatus(const std::string& path, FileStatus& into) override;
-  int readLink(const std::string& path, std::string& target) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int exchange(const std::string& first, const std::string& second) override;
-  int link(const std::string& from, const std::string& to) override;
-  int unlink(const std::string& path) override;
+  int linkStatus(const Entry& path, FileStatus& into) override;
+  int readLink(const Entry& path, std::string& target) override;
+  int rename(const Entry& from, const Entry& to) override;
+  int exchange(const Entry& first, const Entry& second) override;
+  int link(const Entry& from, const Entry& to) override;
+  int unlink(const Entry& path) override;
   int lock(int fd) override;
   int changeMode(int fd, Permissions mode) override;
   int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override;
@@ -53,12 +54,15 @@ class DryRunFileSystem final : public ForwardingFileSystem {
 
   // The memory file open at fd, or null for a descriptor of the real one.
   OpenFile* opened(int fd);
-  bool inMemory(const std::string& path) const { return names_.count(path) != 0; }
+  // A name in memory: the directory it was given in, and the name there.
+  using Key = std::pair<int, std::string>;
+  static Key keyOf(const Entry& entry) { return {entry.directory, entry.name}; }
+  bool inMemory(const Entry& path) const { return names_.count(keyOf(path)) != 0; }
   int openMemory(std::shared_ptr<MemoryFile> file, int& fd);
   std::shared_ptr<MemoryFile> newFile(Permissions mode);
   void describe(const MemoryFile& file, FileStatus& into) const;
 
-  std::map<std::string, std::shared_ptr<MemoryFile>> names_;
+  std::map<Key, std::shared_ptr<MemoryFile>> names_;
   std::map<int, OpenFile> open_;
   // Memory descriptors lie far above any the system hands out.
   int nextFd_ = 1 << 30;

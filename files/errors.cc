@@ -12,6 +12,8 @@ std::string errorText(int error) {
       return "The file was replaced while it was being opened";
     case kChangedSinceRead:
       return "The file has changed since it was read";
+    case kFolderReplaced:
+      return "The folder was moved or replaced during the run";
     default:
       return std::strerror(error);
   }

@@ -13,6 +13,8 @@ constexpr int kNotRegularFile = -1;
 constexpr int kKeptChanging = -2;
 // The file is not the one read: replaced, written or resized since.
 constexpr int kChangedSinceRead = -3;
+// A folder's path no longer leads to the directory the run opened.
+constexpr int kFolderReplaced = -4;
 
 // The system's text for an error number, or ours for the numbers above.
 std::string errorText(int error);

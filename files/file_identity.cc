@@ -30,7 +30,7 @@ int resolveLinks(FileSystem& system, const std::string& name, std::string& resol
   return ELOOP;
 }
 
-int checkUnchanged(FileSystem& system, const std::string& name, const FileIdentity& read) {
+int checkUnchanged(FileSystem& system, const Entry& name, const FileIdentity& read) {
   FileStatus status;
   int error = system.linkStatus(name, status);
   if (error == ENOENT) return kChangedSinceRead;

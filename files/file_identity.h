@@ -33,6 +33,6 @@ int resolveLinks(FileSystem& system, const std::string& name, std::string& resol
 
 // 0 when `name` still leads to the file read, unchanged; kChangedSinceRead
 // when it leads to another file or the file changed; else the error.
-int checkUnchanged(FileSystem& system, const std::string& name, const FileIdentity& read);
+int checkUnchanged(FileSystem& system, const Entry& name, const FileIdentity& read);
 
 }  // namespace files

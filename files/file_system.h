@@ -6,11 +6,13 @@
 // them into its calls and structures.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace files {
 
@@ -52,21 +54,40 @@ struct FileStatus {
   bool isSymbolicLink() const { return type == FileType::SymbolicLink; }
 };
 
+// Stands for the working directory where a call takes a directory.
+constexpr int kWorkingDirectory = -100;
+
+// A name as the calls take it: `name` found in the directory open at
+// `directory` (see openDirectory), so that a folder renamed or swapped for
+// a link meanwhile changes nothing; or, with kWorkingDirectory, the path
+// as it stands.
+struct Entry {
+  // A path as it stands: anything that converts to a string.
+  template <typename Path>
+  requires std::convertible_to<const Path&, std::string> Entry(const Path& path) : name(path) {}
+  Entry(int inDirectory, std::string nameThere)
+      : directory(inDirectory), name(std::move(nameThere)) {}
+
+  int directory = kWorkingDirectory;
+  std::string name;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Opens for reading without waiting: a FIFO without a writer or a device
   // does not hang the open, and a terminal never becomes the controlling one.
-  virtual int openForReading(const std::string& path, int& fd) = 0;
+  virtual int openForReading(const Entry& path, int& fd) = 0;
   // Creates a new file for reading and writing, never over an existing name
   // and never through a symbolic link (O_CREAT | O_EXCL | O_NOFOLLOW).
-  virtual int createExclusive(const std::string& path, Permissions mode, int& fd) = 0;
-  // A file without a name in the directory (O_TMPFILE), gone when closed.
-  // ENOTSUP where the system or the file system has none.
-  virtual int createUnnamed(const std::string& directory, Permissions mode, int& fd) = 0;
-  // A directory opened only to be synced.
-  virtual int openDirectory(const std::string& path, int& fd) = 0;
+  virtual int createExclusive(const Entry& path, Permissions mode, int& fd) = 0;
+  // A file without a name in the directory (O_TMPFILE), gone when closed
+  // unless linked in. ENOTSUP where the system or the file system has none.
+  virtual int createUnnamed(const Entry& directory, Permissions mode, int& fd) = 0;
+  // A directory opened to find names in and to be synced; symbolic links
+  // in its name are followed.
+  virtual int openDirectory(const Entry& path, int& fd) = 0;
 
   // One transfer: `done` may be less than asked; 0 read is the end of file.
   virtual int read(int fd, MutableBytes into, std::size_t& done) = 0;
@@ -79,17 +100,17 @@ class FileSystem {
   virtual int duplicate(int fd, int& copy) = 0;
   virtual int status(int fd, FileStatus& into) = 0;
   // The name's own status: a symbolic link is not followed.
-  virtual int linkStatus(const std::string& path, FileStatus& into) = 0;
-  virtual int readLink(const std::string& path, std::string& target) = 0;
+  virtual int linkStatus(const Entry& path, FileStatus& into) = 0;
+  virtual int readLink(const Entry& path, std::string& target) = 0;
 
   // Replaces `to` if it exists; a symbolic link at `to` is replaced, never
   // written through.
-  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int rename(const Entry& from, const Entry& to) = 0;
   // Swaps two names in one step (RENAME_EXCHANGE); ENOSYS where missing.
-  virtual int exchange(const std::string& first, const std::string& second) = 0;
+  virtual int exchange(const Entry& first, const Entry& second) = 0;
   // A second name for a file; fails with EEXIST when `to` exists.
-  virtual int link(const std::string& from, const std::string& to) = 0;
-  virtual int unlink(const std::string& path) = 0;
+  virtual int link(const Entry& from, const Entry& to) = 0;
+  virtual int unlink(const Entry& path) = 0;
 
   // An exclusive advisory lock, without waiting: EWOULDBLOCK when another
   // open file holds it. Released when the descriptor is closed.

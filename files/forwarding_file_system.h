@@ -11,18 +11,16 @@ class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& below) : below_(below) {}
 
-  int openForReading(const std::string& path, int& fd) override {
+  int openForReading(const Entry& path, int& fd) override {
     return below_.openForReading(path, fd);
   }
-  int createExclusive(const std::string& path, Permissions mode, int& fd) override {
+  int createExclusive(const Entry& path, Permissions mode, int& fd) override {
     return below_.createExclusive(path, mode, fd);
   }
-  int createUnnamed(const std::string& directory, Permissions mode, int& fd) override {
+  int createUnnamed(const Entry& directory, Permissions mode, int& fd) override {
     return below_.createUnnamed(directory, mode, fd);
   }
-  int openDirectory(const std::string& path, int& fd) override {
-    return below_.openDirectory(path, fd);
-  }
+  int openDirectory(const Entry& path, int& fd) override { return below_.openDirectory(path, fd); }
   int read(int fd, MutableBytes into, std::size_t& done) override {
     return below_.read(fd, into, done);
   }
@@ -32,22 +30,18 @@ class ForwardingFileSystem : public FileSystem {
   int close(int fd) override { return below_.close(fd); }
   int duplicate(int fd, int& copy) override { return below_.duplicate(fd, copy); }
   int status(int fd, FileStatus& into) override { return below_.status(fd, into); }
-  int linkStatus(const std::string& path, FileStatus& into) override {
+  int linkStatus(const Entry& path, FileStatus& into) override {
     return below_.linkStatus(path, into);
   }
-  int readLink(const std::string& path, std::string& target) override {
+  int readLink(const Entry& path, std::string& target) override {
     return below_.readLink(path, target);
   }
-  int rename(const std::string& from, const std::string& to) override {
-    return below_.rename(from, to);
-  }
-  int exchange(const std::string& first, const std::string& second) override {
+  int rename(const Entry& from, const Entry& to) override { return below_.rename(from, to); }
+  int exchange(const Entry& first, const Entry& second) override {
     return below_.exchange(first, second);
   }
-  int link(const std::string& from, const std::string& to) override {
-    return below_.link(from, to);
-  }
-  int unlink(const std::string& path) override { return below_.unlink(path); }
+  int link(const Entry& from, const Entry& to) override { return below_.link(from, to); }
+  int unlink(const Entry& path) override { return below_.unlink(path); }
   int lock(int fd) override { return below_.lock(fd); }
   int changeMode(int fd, Permissions mode) override { return below_.changeMode(fd, mode); }
   int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override {

@@ -6,7 +6,7 @@
 
 namespace files {
 
-int openRegularFile(FileSystem& system, const std::string& name, int& fd, FileStatus& status) {
+int openRegularFile(FileSystem& system, const Entry& name, int& fd, FileStatus& status) {
   fd = -1;
   int opened = -1;
   if (int error = system.openForReading(name, opened)) return error;

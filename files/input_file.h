@@ -72,6 +72,6 @@ class InputFile {
 
 // Opens `name` for reading when it is a regular file, with its status;
 // 0, an error number, EISDIR or kNotRegularFile.
-int openRegularFile(FileSystem& system, const std::string& name, int& fd, FileStatus& status);
+int openRegularFile(FileSystem& system, const Entry& name, int& fd, FileStatus& status);
 
 }  // namespace files

@@ -10,7 +10,7 @@ namespace files {
 namespace {
 
 // Locks the file opened and tells whether the name still leads to it.
-int lockAndCheck(FileSystem& system, const std::string& name, int fd, const FileStatus& opened,
+int lockAndCheck(FileSystem& system, const Entry& name, int fd, const FileStatus& opened,
                  bool& stillNamed) {
   stillNamed = false;
   if (int error = system.lock(fd)) return error;
@@ -23,7 +23,7 @@ int lockAndCheck(FileSystem& system, const std::string& name, int fd, const File
 
 }  // namespace
 
-int openLocked(FileSystem& system, const std::string& name, int& fd, FileStatus& status) {
+int openLocked(FileSystem& system, const Entry& name, int& fd, FileStatus& status) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (int error = openRegularFile(system, name, fd, status)) return error;
     bool stillNamed = false;

@@ -34,13 +34,13 @@ bool noHardLinks(int error) {
 }
 
 // A second name for the file at `name`, beside it.
-int linkBeside(FileSystem& system, const std::string& name, std::string& second) {
+int linkBeside(FileSystem& system, const Entry& name, Entry& second) {
   int error = EEXIST;
   for (int tries = 0; tries < kTemporaryNameTries && error == EEXIST; ++tries) {
     if ((error = temporaryNameBeside(system, name, second)) != 0) break;
     error = system.link(name, second);
   }
-  if (error != 0) second.clear();
+  if (error != 0) second.name.clear();
   return error;
 }
 
@@ -55,7 +55,7 @@ int copyInto(FileSystem& system, int from, int to) {
 }
 
 // A synced copy of the file at `name`, with its owner and mode, beside it.
-int copyBeside(FileSystem& system, const std::string& name, std::string& copy) {
+int copyBeside(FileSystem& system, const Entry& name, Entry& copy) {
   int from = -1;
   FileStatus status;
   if (int error = openRegularFile(system, name, from, status)) return error;
@@ -70,7 +70,7 @@ int copyBeside(FileSystem& system, const std::string& name, std::string& copy) {
     if (error != 0) system.unlink(copy);
   }
   system.close(from);
-  if (error != 0) copy.clear();
+  if (error != 0) copy.name.clear();
   return error;
 }
 
@@ -78,32 +78,48 @@ int copyBeside(FileSystem& system, const std::string& name, std::string& copy) {
 
 int PendingFile::create(const std::string& target) {
   abandon();
+  if (int error = folder_.open(directoryOf(target))) return error;
+  return createIn(std::string(lastComponent(target)));
+}
+
+int PendingFile::create(const Folder& folder, const std::string& name) {
+  abandon();
+  if (int error = folder_.openSameAs(folder)) return error;
+  return createIn(name);
+}
+
+int PendingFile::createIn(const std::string& name) {
   committed_ = false;
   keepOwner_ = false;
-  target_ = target;
+  targetName_ = name;
+  target_ = folder_.shown(name);
   int fd = -1;
   // Created as a new file would be, to learn the mode the umask gives one,
   // then closed to others while it is written.
-  if (int error = createTemporaryBeside(system_, target, 0666, fd, temporary_)) return error;
-  output_.attach(fd, temporary_);
+  Entry temporary = here("");
+  if (int error = createTemporaryBeside(system_, here(name), 0666, fd, temporary)) return error;
+  temporary_ = temporary.name;
+  output_.attach(fd, temporaryName());
   FileStatus status;
   int error = system_.status(fd, status);
   mode_ = status.permissions;
   FileStatus replaced;
-  if (error == 0 && system_.linkStatus(target, replaced) == 0 && replaced.isRegular())
+  if (error == 0 && system_.linkStatus(here(name), replaced) == 0 && replaced.isRegular())
     mode_ = replaced.permissions;
   if (error == 0) error = system_.changeMode(fd, kWhileWriting);
   if (error != 0) abandon();
   return error;
 }
 
-int PendingFile::createUnnamed(const std::string& directory) {
+int PendingFile::createUnnamed(const Folder& folder) {
   abandon();
   committed_ = false;
   target_.clear();
+  targetName_.clear();
+  if (int error = folder_.openSameAs(folder)) return error;
   int fd = -1;
-  if (int error = createUnnamedIn(system_, directory, kWhileWriting, fd)) return error;
-  output_.attach(fd, directory);
+  if (int error = createUnnamedIn(system_, here("."), kWhileWriting, fd)) return error;
+  output_.attach(fd, folder_.path());
   return 0;
 }
 
@@ -125,18 +141,20 @@ int PendingFile::handOver(InputFile& reader) {
   if (!output_.seekStart()) return output_.lastError();
   reader.attach(output_.release());
   // Should the name stay, abandon() tries again.
-  if (!temporary_.empty() && system_.unlink(temporary_) == 0) temporary_.clear();
+  if (!temporary_.empty() && system_.unlink(here(temporary_)) == 0) temporary_.clear();
   return 0;
 }
 
 int PendingFile::commit(bool undoable) {
   if (temporary_.empty() || output_.isOpen()) return EBADF;
-  int error = undoable ? linkBeside(system_, target_, kept_) : 0;
+  Entry kept = here("");
+  int error = undoable ? linkBeside(system_, here(targetName_), kept) : 0;
+  kept_ = kept.name;
   replacedFile_ = error != ENOENT;
   if (error == ENOENT || noHardLinks(error)) error = 0;
   if (error != 0) return error;
-  if ((error = system_.rename(temporary_, target_)) != 0) {
-    if (!kept_.empty()) system_.unlink(kept_);
+  if ((error = system_.rename(here(temporary_), here(targetName_))) != 0) {
+    if (!kept_.empty()) system_.unlink(here(kept_));
     kept_.clear();
     return error;
   }
@@ -148,26 +166,26 @@ int PendingFile::commit(bool undoable) {
 int PendingFile::rollBack() {
   if (!committed_) return 0;
   committed_ = false;
-  if (kept_.empty()) return replacedFile_ ? 0 : system_.unlink(target_);
-  int error = system_.rename(kept_, target_);
+  if (kept_.empty()) return replacedFile_ ? 0 : system_.unlink(here(targetName_));
+  int error = system_.rename(here(kept_), here(targetName_));
   kept_.clear();
   return error;
 }
 
 void PendingFile::forget() {
-  if (!kept_.empty()) system_.unlink(kept_);
+  if (!kept_.empty()) system_.unlink(here(kept_));
   kept_.clear();
 }
 
 void PendingFile::abandon() {
   output_.discard();
-  if (!temporary_.empty()) system_.unlink(temporary_);
+  if (!temporary_.empty()) system_.unlink(here(temporary_));
   temporary_.clear();
   forget();
 }
 
-int keepBackup(FileSystem& system, const std::string& name, const std::string& backup) {
-  std::string second;
+int keepBackup(FileSystem& system, const Entry& name, const Entry& backup) {
+  Entry second(name.directory, "");
   int error = linkBeside(system, name, second);
   if (noHardLinks(error)) error = copyBeside(system, name, second);
   if (error != 0) return error;
@@ -176,15 +194,6 @@ int keepBackup(FileSystem& system, const std::string& name, const std::string& b
   // nothing: the second name is still there then, and goes.
   system.unlink(second);
   return error;
-}
-
-int syncDirectory(FileSystem& system, const std::string& directory) {
-  int fd = -1;
-  if (int error = system.openDirectory(directory, fd)) return error;
-  int error = system.sync(fd);
-  system.close(fd);
-  // A directory that cannot be synced has nothing to force.
-  return error == EINVAL || error == EROFS ? 0 : error;
 }
 
 }  // namespace files

@@ -1,11 +1,13 @@
 // An output written under a fresh temporary name beside the file it is to
 // become, put in place only by its commit and removed in every other case:
-// a failed, abandoned or interrupted run leaves nothing of it.
+// a failed, abandoned or interrupted run leaves nothing of it. Its folder
+// is opened once, at the create, and every later name is found through it.
 #pragma once
 
 #include <string>
 
 #include "files/file_system.h"
+#include "files/folder.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 
@@ -13,7 +15,7 @@ namespace files {
 
 class PendingFile {
  public:
-  explicit PendingFile(FileSystem& system) : system_(system), output_(system) {}
+  explicit PendingFile(FileSystem& system) : system_(system), folder_(system), output_(system) {}
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { abandon(); }
@@ -23,15 +25,19 @@ class PendingFile {
   // mode of a new file (0666 less the umask); until then only its owner
   // may read it.
   int create(const std::string& target);
+  // The same, for the file `name` in `folder`, which it keeps a handle of.
+  int create(const Folder& folder, const std::string& name);
   // A file without a name for the run to read back; it is never committed.
-  int createUnnamed(const std::string& directory);
+  int createUnnamed(const Folder& folder);
   // Gives it the owner, group and permission bits of `original` instead,
   // the owner and group where the process may set them.
   void keepOwnerAndModeOf(const FileStatus& original);
 
   OutputFile& output() { return output_; }
+  // The target as messages show it: under its folder's path.
   const std::string& target() const { return target_; }
-  const std::string& temporaryName() const { return temporary_; }
+  const Folder& folder() const { return folder_; }
+  std::string temporaryName() const { return folder_.shown(temporary_); }
   bool exists() const { return !temporary_.empty() || output_.isOpen(); }
 
   // Everything written out and forced to stable storage, the mode (and
@@ -54,11 +60,18 @@ class PendingFile {
   void abandon();
 
  private:
+  int createIn(const std::string& name);
+  Entry here(const std::string& name) const { return folder_.entry(name); }
+
   FileSystem& system_;
+  Folder folder_;
   OutputFile output_;
   std::string target_;
+  // Names in the folder: the target's, the temporary's, and the replaced
+  // file's second name while a commit may be undone.
+  std::string targetName_;
   std::string temporary_;
-  std::string kept_;  // the replaced file's second name while a commit may be undone
+  std::string kept_;
   bool committed_ = false;
   bool replacedFile_ = false;  // whether the commit replaced a file of the target's name
   bool keepOwner_ = false;
@@ -69,9 +82,6 @@ class PendingFile {
 // Keeps the file at `name` as `backup`: a second name for it made beside
 // it, renamed over `backup`; where the file system has no hard links, a
 // synced copy instead. The file at `name` is not touched.
-int keepBackup(FileSystem& system, const std::string& name, const std::string& backup);
-
-// Forces the directory's entries (its renames) to stable storage.
-int syncDirectory(FileSystem& system, const std::string& directory);
+int keepBackup(FileSystem& system, const Entry& name, const Entry& backup);
 
 }  // namespace files

@@ -31,8 +31,16 @@ int retried(Call call) {
   }
 }
 
-int openRetried(const char* path, int flags, Permissions mode, int& fd) {
-  return retried([&] { return fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+// The directory descriptor a call takes for an entry.
+int at(const Entry& entry) {
+  return entry.directory == kWorkingDirectory ? AT_FDCWD : entry.directory;
+}
+
+int openRetried(const Entry& entry, int flags, Permissions mode, int& fd) {
+  return retried([&] {
+    return fd = ::openat(at(entry), entry.name.c_str(), flags | O_CLOEXEC,
+                         static_cast<mode_t>(mode));
+  });
 }
 
 std::int64_t nanoseconds(const timespec& time) {
@@ -61,26 +69,26 @@ FileStatus statusOf(const struct stat& status) {
 
 }  // namespace
 
-int PosixFileSystem::openForReading(const std::string& path, int& fd) {
-  return openRetried(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, fd);
+int PosixFileSystem::openForReading(const Entry& path, int& fd) {
+  return openRetried(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, fd);
 }
 
-int PosixFileSystem::createExclusive(const std::string& path, Permissions mode, int& fd) {
-  return openRetried(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode, fd);
+int PosixFileSystem::createExclusive(const Entry& path, Permissions mode, int& fd) {
+  return openRetried(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode, fd);
 }
 
-int PosixFileSystem::createUnnamed([[maybe_unused]] const std::string& directory,
+int PosixFileSystem::createUnnamed([[maybe_unused]] const Entry& directory,
                                    [[maybe_unused]] Permissions mode, int& fd) {
   fd = -1;
 #if defined(FILES_LINUX_CALLS) && defined(O_TMPFILE)
-  return openRetried(directory.c_str(), O_RDWR | O_TMPFILE, mode, fd);
+  return openRetried(directory, O_RDWR | O_TMPFILE, mode, fd);
 #else
   return ENOTSUP;
 #endif
 }
 
-int PosixFileSystem::openDirectory(const std::string& path, int& fd) {
-  return openRetried(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY, 0, fd);
+int PosixFileSystem::openDirectory(const Entry& path, int& fd) {
+  return openRetried(path, O_RDONLY | O_DIRECTORY | O_NOCTTY, 0, fd);
 }
 
 int PosixFileSystem::read(int fd, MutableBytes into, std::size_t& done) {
@@ -128,17 +136,18 @@ int PosixFileSystem::status(int fd, FileStatus& into) {
   return error;
 }
 
-int PosixFileSystem::linkStatus(const std::string& path, FileStatus& into) {
+int PosixFileSystem::linkStatus(const Entry& path, FileStatus& into) {
   struct stat status {};
-  int error = retried([&] { return ::lstat(path.c_str(), &status); });
+  int error =
+      retried([&] { return ::fstatat(at(path), path.name.c_str(), &status, AT_SYMLINK_NOFOLLOW); });
   if (error == 0) into = statusOf(status);
   return error;
 }
 
-int PosixFileSystem::readLink(const std::string& path, std::string& target) {
+int PosixFileSystem::readLink(const Entry& path, std::string& target) {
   std::vector<char> buffer(256);
   for (;;) {
-    ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    ssize_t got = ::readlinkat(at(path), path.name.c_str(), buffer.data(), buffer.size());
     if (got < 0) return errno;
     if (static_cast<std::size_t>(got) < buffer.size()) {
       target.assign(buffer.data(), static_cast<std::size_t>(got));
@@ -148,29 +157,30 @@ int PosixFileSystem::readLink(const std::string& path, std::string& target) {
   }
 }
 
-int PosixFileSystem::rename(const std::string& from, const std::string& to) {
-  return retried([&] { return ::rename(from.c_str(), to.c_str()); });
+int PosixFileSystem::rename(const Entry& from, const Entry& to) {
+  return retried([&] { return ::renameat(at(from), from.name.c_str(), at(to), to.name.c_str()); });
 }
 
-int PosixFileSystem::exchange([[maybe_unused]] const std::string& first,
-                              [[maybe_unused]] const std::string& second) {
+int PosixFileSystem::exchange([[maybe_unused]] const Entry& first,
+                              [[maybe_unused]] const Entry& second) {
 #if defined(FILES_LINUX_CALLS) && defined(RENAME_EXCHANGE)
   return retried([&] {
-    return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
+    return ::renameat2(at(first), first.name.c_str(), at(second), second.name.c_str(),
+                       RENAME_EXCHANGE);
   });
 #else
   return ENOSYS;
 #endif
 }
 
-int PosixFileSystem::link(const std::string& from, const std::string& to) {
+int PosixFileSystem::link(const Entry& from, const Entry& to) {
   // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, as the
   // callers expect of a name they resolved.
-  return retried([&] { return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0); });
+  return retried([&] { return ::linkat(at(from), from.name.c_str(), at(to), to.name.c_str(), 0); });
 }
 
-int PosixFileSystem::unlink(const std::string& path) {
-  return retried([&] { return ::unlink(path.c_str()); });
+int PosixFileSystem::unlink(const Entry& path) {
+  return retried([&] { return ::unlinkat(at(path), path.name.c_str(), 0); });
 }
 
 int PosixFileSystem::lock(int fd) {
@@ -200,7 +210,7 @@ int PosixFileSystem::randomBytes(MutableBytes into) {
   if (filled == into.size()) return 0;
 #endif
   int fd = -1;
-  if (int error = openRetried("/dev/urandom", O_RDONLY | O_NOCTTY, 0, fd)) return error;
+  if (int error = openRetried(Entry("/dev/urandom"), O_RDONLY | O_NOCTTY, 0, fd)) return error;
   std::size_t done = 0;
   int error = 0;
   for (std::size_t filled = 0; filled < into.size() && error == 0; filled += done) {

@@ -9,10 +9,10 @@ namespace files {
 
 class PosixFileSystem : public FileSystem {
  public:
-  int openForReading(const std::string& path, int& fd) override;
-  int createExclusive(const std::string& path, Permissions mode, int& fd) override;
-  int createUnnamed(const std::string& directory, Permissions mode, int& fd) override;
-  int openDirectory(const std::string& path, int& fd) override;
+  int openForReading(const Entry& path, int& fd) override;
+  int createExclusive(const Entry& path, Permissions mode, int& fd) override;
+  int createUnnamed(const Entry& directory, Permissions mode, int& fd) override;
+  int openDirectory(const Entry& path, int& fd) override;
   int read(int fd, MutableBytes into, std::size_t& done) override;
   int write(int fd, Bytes data, std::size_t& done) override;
   int seek(int fd, std::uint64_t offset) override;
@@ -20,12 +20,12 @@ class PosixFileSystem : public FileSystem {
   int close(int fd) override;
   int duplicate(int fd, int& copy) override;
   int status(int fd, FileStatus& into) override;
-  int linkStatus(const std::string& path, FileStatus& into) override;
-  int readLink(const std::string& path, std::string& target) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int exchange(const std::string& first, const std::string& second) override;
-  int link(const std::string& from, const std::string& to) override;
-  int unlink(const std::string& path) override;
+  int linkStatus(const Entry& path, FileStatus& into) override;
+  int readLink(const Entry& path, std::string& target) override;
+  int rename(const Entry& from, const Entry& to) override;
+  int exchange(const Entry& first, const Entry& second) override;
+  int link(const Entry& from, const Entry& to) override;
+  int unlink(const Entry& path) override;
   int lock(int fd) override;
   int changeMode(int fd, Permissions mode) override;
   int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override;

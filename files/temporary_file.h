@@ -15,15 +15,15 @@ constexpr int kTemporaryNameTries = 64;
 
 // A name for a temporary beside `target`: in its directory, ".", the
 // target's last component (cut to leave room) and "." with random letters.
-int temporaryNameBeside(FileSystem& system, const std::string& target, std::string& name);
+int temporaryNameBeside(FileSystem& system, const Entry& target, Entry& name);
 
 // Creates a new file beside `target`, read and write, with `mode` (less
 // the umask); a name that exists is never opened, another is tried.
-int createTemporaryBeside(FileSystem& system, const std::string& target, Permissions mode, int& fd,
-                          std::string& name);
+int createTemporaryBeside(FileSystem& system, const Entry& target, Permissions mode, int& fd,
+                          Entry& name);
 
 // A file without a name in `directory`: O_TMPFILE, or where there is none a
 // temporary created beside `directory`/x and unlinked at once.
-int createUnnamedIn(FileSystem& system, const std::string& directory, Permissions mode, int& fd);
+int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode, int& fd);
 
 }  // namespace files

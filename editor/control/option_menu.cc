@@ -5,7 +5,6 @@
 #include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
-#include "files/paths.h"
 #include "scenery/file_names.h"
 
 namespace keldrin {
@@ -52,7 +51,7 @@ void startReorder(RunContext& run) {
   plan.reorder = true;
   plan.operation = OperationCode::Cut;
   plan.names.cut = kTemporaryCutFile;
-  run.pass->outputs.createTemporaryCut(files::directoryOf(run.source.target()), plan.names.cut);
+  run.pass->outputs.createTemporaryCut(run.source.folder(), plan.names.cut);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "editor/core/scenery_source.h"
 #include "files/errors.h"
 #include "files/file_identity.h"
+#include "files/folder.h"
 #include "files/input_file.h"
 #include "files/locked_source.h"
 #include "files/paths.h"
@@ -58,15 +59,16 @@ std::optional<UndoOutcome> refuseUnlessScenery(files::FileSystem& system, const 
 }
 
 // Opens the backup, which must be a regular file of its own name.
-std::optional<UndoOutcome> openBackup(files::FileSystem& system, const std::string& backup,
-                                      const std::string& scenery, OpenFile& file) {
+std::optional<UndoOutcome> openBackup(files::FileSystem& system, const files::Entry& entry,
+                                      const std::string& backup, const std::string& scenery,
+                                      OpenFile& file) {
   files::FileStatus named;
-  int error = system.linkStatus(backup, named);
+  int error = system.linkStatus(entry, named);
   if (error == ENOENT) return refused("no backup " + backup + " to put back for " + scenery);
   if (error != 0) return failed("cannot open " + backup, error);
   if (named.isSymbolicLink())
     return refused(backup + " is a symbolic link, not a backup; nothing changed");
-  if ((error = files::openRegularFile(system, backup, file.fd, file.status)) != 0)
+  if ((error = files::openRegularFile(system, entry, file.fd, file.status)) != 0)
     return failed("cannot open " + backup, error);
   return std::nullopt;
 }
@@ -76,20 +78,22 @@ std::optional<UndoOutcome> openBackup(files::FileSystem& system, const std::stri
 // The backup takes the scenery's file (the edit's backup step), then that
 // second name is renamed over the scenery's name, which so leads to a
 // whole file throughout. A failure puts every name back as it was.
-UndoOutcome exchangeByTransaction(files::FileSystem& system, const std::string& scenery,
-                                  const std::string& backup) {
-  std::string kept;
+UndoOutcome exchangeByTransaction(files::FileSystem& system, const files::Entry& sceneryEntry,
+                                  const files::Entry& backup, const std::string& scenery) {
+  files::Entry kept(backup.directory, "");
   if (int error = files::temporaryNameBeside(system, backup, kept))
     return failed("cannot undo " + scenery, error);
   if (int error = files::keepBackup(system, backup, kept))
     return failed("cannot undo " + scenery, error);
-  if (int error = files::keepBackup(system, scenery, backup)) {
+  if (int error = files::keepBackup(system, sceneryEntry, backup)) {
     system.unlink(kept);
     return failed("cannot undo " + scenery, error);
   }
-  if (int error = system.rename(kept, scenery)) {
+  if (int error = system.rename(kept, sceneryEntry)) {
     if (system.rename(kept, backup) != 0)
-      return failed("cannot undo " + scenery + "; the backup is kept as " + kept, error);
+      return failed("cannot undo " + scenery + "; the backup is kept as " +
+                        files::besideIn(files::directoryOf(scenery), kept.name),
+                    error);
     return failed("cannot undo " + scenery, error);
   }
   return {0, {}};
@@ -106,27 +110,33 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
   if (int error = files::resolveLinks(system, scenery::sceneryFileName(given), scenery))
     return failed("cannot undo " + given, error);
   const std::string backup = scenery::baseName(scenery) + ".BAK";
+  // Every name from here on is found through the folder opened once.
+  files::Folder folder(system);
+  if (int error = folder.open(files::directoryOf(scenery)))
+    return failed("cannot undo " + scenery, error);
+  const files::Entry sceneryEntry = folder.entry(std::string(files::lastComponent(scenery)));
+  const files::Entry backupEntry = folder.entry(std::string(files::lastComponent(backup)));
 
   OpenFile current(system);
-  int error = files::openLocked(system, scenery, current.fd, current.status);
+  int error = files::openLocked(system, sceneryEntry, current.fd, current.status);
   if (error == EWOULDBLOCK)
     return refused(scenery + " is being edited by another run; nothing changed");
   if (error != 0) return failed("cannot undo " + scenery, error);
   OpenFile previous(system);
-  if (auto refusal = openBackup(system, backup, scenery, previous)) return *refusal;
+  if (auto refusal = openBackup(system, backupEntry, backup, scenery, previous)) return *refusal;
   if (files::FileIdentity::of(current.status).sameFile(files::FileIdentity::of(previous.status)))
     return refused(scenery + " and " + backup + " are one file; nothing to undo");
   if (auto refusal = refuseUnlessScenery(system, current, scenery)) return *refusal;
   if (auto refusal = refuseUnlessScenery(system, previous, backup)) return *refusal;
 
-  error = system.exchange(scenery, backup);
+  error = system.exchange(sceneryEntry, backupEntry);
   if (noExchangeHere(error)) {
-    UndoOutcome outcome = exchangeByTransaction(system, scenery, backup);
+    UndoOutcome outcome = exchangeByTransaction(system, sceneryEntry, backupEntry, scenery);
     if (outcome.status != 0) return outcome;
     error = 0;
   }
   if (error != 0) return failed("cannot undo " + scenery, error);
-  if ((error = files::syncDirectory(system, files::directoryOf(scenery))) != 0)
+  if ((error = folder.sync()) != 0)
     return failed(scenery + " and " + backup + " exchanged, but not yet safe on disk", error);
   return {0, scenery + " and " + backup + " exchanged"};
 }

@@ -49,7 +49,8 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
   refuseSameFile(run.files, names.backup, names.scenery);
   run.pass->inputs.attachSource(run.source.reader(), names.scenery);
   showSourceFileName(run.screen, names.scenery);
-  run.pass->outputs.createDestination(run.source.target(), names.scenery, run.source.status());
+  run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
+                                      run.source.status());
 }
 
 void reopenForPaste(RunContext& run) {
@@ -57,14 +58,17 @@ void reopenForPaste(RunContext& run) {
   run.firstPass = std::move(run.pass);
   run.pass = std::make_unique<Pass>(run.files);
   run.firstPass->outputs.passOn(run.pass->inputs, names.scenery);
-  run.pass->outputs.createDestination(run.source.target(), names.scenery, run.source.status());
+  run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
+                                      run.source.status());
 }
 
 void commitRun(RunContext& run) {
   PassOutputs& outputs = run.pass->outputs;
   outputs.complete();
+  PassOutputs* earlier = run.firstPass ? &run.firstPass->outputs : nullptr;
+  outputs.checkFolders(earlier);
   run.source.checkUnchanged();
-  outputs.commit(run.plan.names.backup, run.firstPass ? &run.firstPass->outputs : nullptr);
+  outputs.commit(run.plan.names.backup, earlier);
 }
 
 }  // namespace keldrin

@@ -28,9 +28,20 @@ scenery::SceneryHeader standardShape(const scenery::SceneryHeader& header) {
 
 // A folder of the name can never be replaced by a file: refused at once.
 int createPending(files::FileSystem& system, files::PendingFile& file, const std::string& name) {
+  if (int error = file.create(name)) return error;
   files::FileStatus existing;
-  if (system.linkStatus(name, existing) == 0 && existing.isDirectory()) return EISDIR;
-  return file.create(name);
+  const files::Folder& folder = file.folder();
+  if (system.linkStatus(folder.entry(std::string(files::lastComponent(name))), existing) == 0 &&
+      existing.isDirectory()) {
+    file.abandon();
+    return EISDIR;
+  }
+  return 0;
+}
+
+void checkFolderOf(const files::PendingFile& file) {
+  if (int error = file.folder().checkStillAtPath())
+    throw RunFailure::withReason("Unable to replace " + file.target() + " : ", error);
 }
 
 RunFailure commitFailure(const files::CommitFailure& failure, const std::string& scenery,
@@ -61,11 +72,12 @@ PassOutputs::PassOutputs(files::FileSystem& system, scenery::RecordBuffer& recor
                          "Unable to write output file %s, Line %d"),
       cutWriter_(cutFile_.output(), record, kCutWriteSites, "Unable to write to %s, Line %d") {}
 
-void PassOutputs::createDestination(const std::string& target, const std::string& name,
-                                    const files::FileStatus& original) {
+void PassOutputs::createDestination(const files::Folder& folder, const std::string& target,
+                                    const std::string& name, const files::FileStatus& original) {
   destinationWriter_.setName(name);
   destinationName_ = name;
-  if (int error = destinationFile_.create(target)) throw openFailure("destination", name, error);
+  if (int error = destinationFile_.create(folder, target))
+    throw openFailure("destination", name, error);
   destinationFile_.keepOwnerAndModeOf(original);
 }
 
@@ -76,9 +88,9 @@ void PassOutputs::createCut(const std::string& name) {
   cutNamed_ = true;
 }
 
-void PassOutputs::createTemporaryCut(const std::string& directory, const std::string& label) {
+void PassOutputs::createTemporaryCut(const files::Folder& folder, const std::string& label) {
   cutWriter_.setName(label);
-  if (int error = cutFile_.createUnnamed(directory)) throw openFailure("CUT", label, error);
+  if (int error = cutFile_.createUnnamed(folder)) throw openFailure("CUT", label, error);
   cutCreated_ = true;
 }
 
@@ -135,6 +147,13 @@ void PassOutputs::complete() {
   if (hasCut() && cutFile_.complete() != 0) cutWriter_.failFinish();
   if (destinationFile_.complete() != 0) destinationWriter_.failFinish();
   if (hasMap() && mapFile_.complete() != 0) failMap();
+}
+
+void PassOutputs::checkFolders(PassOutputs* earlier) const {
+  checkFolderOf(destinationFile_);
+  if (cutNamed_) checkFolderOf(cutFile_);
+  if (hasMap()) checkFolderOf(mapFile_);
+  if (earlier && earlier->hasMap()) checkFolderOf(earlier->mapFile_);
 }
 
 void PassOutputs::commit(const std::string& backup, PassOutputs* earlier) {

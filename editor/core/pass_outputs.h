@@ -32,14 +32,14 @@ class PassOutputs {
   PassOutputs& operator=(const PassOutputs&) = delete;
 
   // Each creates its output empty or ends the run with the failed open.
-  // The destination is to replace `target` and gets the owner and mode of
-  // `original`; `name` is the name its failures show.
-  void createDestination(const std::string& target, const std::string& name,
-                         const files::FileStatus& original);
+  // The destination is to replace `target` in `folder` and gets the owner
+  // and mode of `original`; `name` is the name its failures show.
+  void createDestination(const files::Folder& folder, const std::string& target,
+                         const std::string& name, const files::FileStatus& original);
   void createCut(const std::string& name);
   // A Reorder's temporary cut file, read back by its second pass only:
-  // without a name, in `directory`; `label` is the name failures show.
-  void createTemporaryCut(const std::string& directory, const std::string& label);
+  // without a name, in `folder`; `label` is the name failures show.
+  void createTemporaryCut(const files::Folder& folder, const std::string& label);
   void createMap(const std::string& name);
   bool hasCut() const { return cutCreated_; }
   bool hasMap() const { return mapCreated_; }
@@ -63,6 +63,9 @@ class PassOutputs {
   // Every output written out, forced to stable storage, given its mode and
   // closed, each step checked.
   void complete();
+  // Ends the run unless every output's folder is still where it was
+  // opened, so that nothing is put in place in a folder moved away.
+  void checkFolders(PassOutputs* earlier) const;
   // Puts the completed outputs in place: the CUT and MAP files (and the MAP
   // file of `earlier`, a Reorder's first pass) under their names, then the
   // scenery's old file kept as `backup`, then the destination over the

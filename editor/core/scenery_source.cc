@@ -11,6 +11,7 @@
 #include "files/errors.h"
 #include "files/file_identity.h"
 #include "files/locked_source.h"
+#include "files/paths.h"
 #include "scenery/file_names.h"
 #include "scenery/layout.h"
 #include "scenery/structure_check.h"
@@ -62,7 +63,10 @@ void ScenerySource::open(const std::string& name) {
   name_ = name;
   if (int error = files::resolveLinks(system_, name, target_))
     throw openFailure("source", name, error);
-  int error = files::openLocked(system_, target_, fd_, status_);
+  if (int error = folder_.open(files::directoryOf(target_)))
+    throw openFailure("source", name, error);
+  nameInFolder_ = files::lastComponent(target_);
+  int error = files::openLocked(system_, folder_.entry(nameInFolder_), fd_, status_);
   if (error == EWOULDBLOCK) throw RunFailure::message(name + " is being edited by another run");
   if (error != 0) throw openFailure("source", name, error);
   checkShape();
@@ -86,7 +90,8 @@ void ScenerySource::checkShape() const {
 }
 
 void ScenerySource::checkUnchanged() const {
-  int error = files::checkUnchanged(system_, target_, files::FileIdentity::of(status_));
+  int error = files::checkUnchanged(system_, folder_.entry(nameInFolder_),
+                                    files::FileIdentity::of(status_));
   if (error == 0) return;
   throw RunFailure::withReason("Unable to replace " + name_ + " : ", error);
 }

@@ -1,18 +1,20 @@
 // The scenery file a run edits, held from its open to the end of the run:
 // the file a symbolic link at its name leads to, locked so that no second
 // run edits it meanwhile, its shape checked before anything is written, and
-// its identity kept to be checked again just before the commit.
+// its identity kept to be checked again just before the commit. Its folder
+// is opened with it, and every later name in it is found through that.
 #pragma once
 
 #include <string>
 
 #include "files/file_system.h"
+#include "files/folder.h"
 
 namespace keldrin {
 
 class ScenerySource {
  public:
-  explicit ScenerySource(files::FileSystem& system) : system_(system) {}
+  explicit ScenerySource(files::FileSystem& system) : system_(system), folder_(system) {}
   ScenerySource(const ScenerySource&) = delete;
   ScenerySource& operator=(const ScenerySource&) = delete;
   ~ScenerySource();
@@ -22,6 +24,9 @@ class ScenerySource {
   void open(const std::string& name);
   // The file edited: the name given, or where the links at it lead.
   const std::string& target() const { return target_; }
+  // The folder it lies in, and its name there.
+  const files::Folder& folder() const { return folder_; }
+  const std::string& nameInFolder() const { return nameInFolder_; }
   // Its backup: beside it and named after it.
   std::string backupName() const;
   const files::FileStatus& status() const { return status_; }
@@ -36,6 +41,8 @@ class ScenerySource {
   files::FileSystem& system_;
   std::string name_;
   std::string target_;
+  files::Folder folder_;
+  std::string nameInFolder_;
   int fd_ = -1;
   files::FileStatus status_;
 };

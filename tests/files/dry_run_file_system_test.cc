@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "files/commit.h"
+#include "files/folder.h"
 #include "files/input_file.h"
+#include "files/paths.h"
 #include "files/pending_file.h"
 #include "files/posix_file_system.h"
 #include "tests/support/fault_file_system.h"
@@ -61,7 +63,8 @@ TEST(DryRunFileSystem, OutputsLiveInMemoryAndAreNeverPutInPlace) {
     ASSERT_EQ(scenery.complete(), 0);
 
     int fd = -1;
-    ASSERT_EQ(system.openForReading(cut.temporaryName(), fd), 0);
+    const std::string temporary(lastComponent(cut.temporaryName()));
+    ASSERT_EQ(system.openForReading(cut.folder().entry(temporary), fd), 0);
     EXPECT_EQ(readAll(system, fd), "cut records");
     EXPECT_EQ(system.close(fd), 0);
 
@@ -95,7 +98,9 @@ TEST(DryRunFileSystem, ReadsTheRealFilesAndItsOwnUnnamedOnes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 7), "scenery");
 
   PendingFile intermediate(system);
-  ASSERT_EQ(intermediate.createUnnamed(dir.path()), 0);
+  Folder folder(system);
+  ASSERT_EQ(folder.open(dir.path()), 0);
+  ASSERT_EQ(intermediate.createUnnamed(folder), 0);
   ASSERT_TRUE(intermediate.output().write(bytesOf("first pass")));
   InputFile secondPass(system);
   ASSERT_EQ(intermediate.handOver(secondPass), 0);
@@ -111,13 +116,14 @@ TEST(DryRunFileSystem, RefusesEveryChangeToTheRealFiles) {
   writeText(dir / "TOWN.SC1", "scenery");
   writeText(dir / "TOWN.BAK", "backup");
   DryRunFileSystem system(systemFileSystem());
-  int real = -1;
-  ASSERT_EQ(system.openForReading(dir / "TOWN.SC1", real), 0);
-  int memory = -1;
-  ASSERT_EQ(system.createExclusive(dir / "NEW", 0600, memory), 0);
   const std::string scenery = dir / "TOWN.SC1";
   const std::string backup = dir / "TOWN.BAK";
   const std::string fresh = dir / "NEW";
+  const std::string elsewhere = dir / "ELSEWHERE";
+  int real = -1;
+  ASSERT_EQ(system.openForReading(scenery, real), 0);
+  int memory = -1;
+  ASSERT_EQ(system.createExclusive(fresh, 0600, memory), 0);
   const struct {
     const char* name;
     std::function<int()> call;
@@ -129,10 +135,10 @@ TEST(DryRunFileSystem, RefusesEveryChangeToTheRealFiles) {
          return system.write(real, bytesOf("x"), done);
        },
        EROFS},
-      {"rename a real name", [&] { return system.rename(scenery, dir / "ELSEWHERE"); }, EROFS},
+      {"rename a real name", [&] { return system.rename(scenery, elsewhere); }, EROFS},
       {"rename over a real name", [&] { return system.rename(fresh, scenery); }, EROFS},
       {"exchange real names", [&] { return system.exchange(scenery, backup); }, EROFS},
-      {"link a real file", [&] { return system.link(scenery, dir / "LINKED"); }, EROFS},
+      {"link a real file", [&] { return system.link(scenery, elsewhere); }, EROFS},
       {"link over a real name", [&] { return system.link(fresh, backup); }, EEXIST},
       {"create over a real name",
        [&] {
@@ -141,7 +147,7 @@ TEST(DryRunFileSystem, RefusesEveryChangeToTheRealFiles) {
        },
        EEXIST},
       {"remove a real name", [&] { return system.unlink(backup); }, EROFS},
-      {"remove a name that is nowhere", [&] { return system.unlink(dir / "NONE"); }, ENOENT},
+      {"remove a name that is nowhere", [&] { return system.unlink(elsewhere); }, ENOENT},
       {"change a real file's mode", [&] { return system.changeMode(real, 0777); }, EROFS},
       {"change a real file's owner", [&] { return system.changeOwner(real, 0, 0); }, EROFS},
   };

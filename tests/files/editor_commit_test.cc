@@ -126,5 +126,62 @@ TEST(EditorCommit, AKillAtEachStepLeavesWholeFiles) {
   }
 }
 
+// The scenery's folder swapped for a symbolic link to another folder just
+// before each call from the first sync of an output on, as a hostile user
+// of a shared parent folder could: the run works on in the folder it
+// opened, wherever that now is, or fails with that folder as it was; the
+// other folder is never touched, and no temporary is left anywhere.
+TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
+  const std::string keys = "Tpub/GROUP\nY\rY";
+  auto prepareIn = [](EditorHarness& editor) {
+    for (const std::string folder : {"pub", "V"}) {
+      std::filesystem::create_directory(editor.dir() / folder);
+      editor.put(folder + "/TOWN.SC1", markedTown());
+      editor.put(folder + "/TOWN.BAK", kOlderBackup);
+      editor.put(folder + "/GROUP.CUT", groupCut());
+    }
+  };
+  auto contentsIn = [](const EditorHarness& editor, const std::string& folder) {
+    Contents contents;
+    for (const auto& entry : std::filesystem::directory_iterator(editor.dir() / folder))
+      contents[entry.path().filename()] = readFile(entry.path());
+    return contents;
+  };
+  std::size_t firstSync = 0;
+  std::size_t calls = 0;
+  Contents done;
+  {
+    EditorHarness probe;
+    prepareIn(probe);
+    ASSERT_EQ(probe.run({"pub/TOWN"}, keys).status, 0);
+    done = contentsIn(probe, "pub");
+    const auto& log = probe.fileSystem().log();
+    calls = log.size();
+    while (firstSync < calls && log[firstSync].call != FileCall::Sync) ++firstSync;
+  }
+  ASSERT_LT(firstSync, calls);
+  for (std::size_t call = firstSync; call <= calls; ++call) {
+    SCOPED_TRACE("swapped before call " + std::to_string(call));
+    EditorHarness editor;
+    prepareIn(editor);
+    const Contents old = contentsIn(editor, "pub");
+    editor.fileSystem().add(Fault::before(std::nullopt, "", call, [&] {
+      std::filesystem::rename(editor.dir() / "pub", editor.dir() / "pub.moved");
+      std::filesystem::create_directory_symlink(editor.dir() / "V", editor.dir() / "pub");
+    }));
+    EditorOutcome outcome = editor.run({"pub/TOWN"}, keys);
+    EXPECT_EQ(contentsIn(editor, "V"), old);
+    if (!std::filesystem::exists(editor.dir() / "pub.moved")) {
+      EXPECT_EQ(outcome.status, 0);  // the swap came after the last call
+      continue;
+    }
+    if (outcome.status == 0) {
+      EXPECT_EQ(contentsIn(editor, "pub.moved"), done);
+    } else {
+      EXPECT_EQ(contentsIn(editor, "pub.moved"), old) << outcome.messageLine;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scenery::testing

@@ -155,7 +155,9 @@ TEST(PendingFile, UndoingACommitOfANewNameRemovesIt) {
 TEST(PendingFile, UnnamedFilesAreReadBack) {
   ScopedTempDir dir;
   PendingFile file(systemFileSystem());
-  ASSERT_EQ(file.createUnnamed(dir.path()), 0);
+  Folder folder(systemFileSystem());
+  ASSERT_EQ(folder.open(dir.path()), 0);
+  ASSERT_EQ(file.createUnnamed(folder), 0);
   ASSERT_TRUE(writeText(file, "intermediate"));
   InputFile reader(systemFileSystem());
   ASSERT_EQ(file.handOver(reader), 0);

@@ -43,12 +43,12 @@ TEST(TemporaryFile, IsNewAndBesideItsTarget) {
   ScopedTempDir dir;
   std::string target = dir / "TOWN.SC1";
   int fd = -1;
-  std::string name;
+  Entry name("");
   ASSERT_EQ(createTemporaryBeside(systemFileSystem(), target, 0600, fd, name), 0);
   systemFileSystem().close(fd);
-  EXPECT_EQ(directoryOf(name), dir.path().string());
-  EXPECT_TRUE(std::string(lastComponent(name)).starts_with(".TOWN.SC1."));
-  EXPECT_TRUE(std::filesystem::is_regular_file(name));
+  EXPECT_EQ(directoryOf(name.name), dir.path().string());
+  EXPECT_TRUE(std::string(lastComponent(name.name)).starts_with(".TOWN.SC1."));
+  EXPECT_TRUE(std::filesystem::is_regular_file(name.name));
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -60,15 +60,15 @@ TEST(TemporaryFile, RetriesNamesThatExist) {
   FaultFileSystem system;
   system.fixRandomBytes({1, 2, 3}, 1);
   int fd = -1;
-  std::string taken;
+  Entry taken("");
   ASSERT_EQ(createTemporaryBeside(system, target, 0600, fd, taken), 0);
   system.close(fd);
 
   system.fixRandomBytes({1, 2, 3}, 3);
-  std::string name;
+  Entry name("");
   ASSERT_EQ(createTemporaryBeside(system, target, 0600, fd, name), 0);
   system.close(fd);
-  EXPECT_NE(name, taken);
+  EXPECT_NE(name.name, taken.name);
   EXPECT_EQ(system.count(FileCall::CreateExclusive), 5u);
 
   system.fixRandomBytes({1, 2, 3}, kTemporaryNameTries);
@@ -80,7 +80,7 @@ TEST(TemporaryFile, LongTargetNamesStillFit) {
   ScopedTempDir dir;
   std::string target = dir / std::string(250, 'N');
   int fd = -1;
-  std::string name;
+  Entry name("");
   ASSERT_EQ(createTemporaryBeside(systemFileSystem(), target, 0600, fd, name), 0);
   systemFileSystem().close(fd);
 }

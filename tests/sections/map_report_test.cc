@@ -80,7 +80,9 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   writeFile(dir / "TOWN.SC1", {1});
   files::FileStatus original;
   original.permissions = 0644;
-  outputs.createDestination((dir / "TOWN.SC1").string(), "TOWN.SC1", original);
+  files::Folder folder(files::systemFileSystem());
+  ASSERT_EQ(folder.open(dir.path()), 0);
+  outputs.createDestination(folder, "TOWN.SC1", "TOWN.SC1", original);
   outputs.createMap((dir / "TOWN.MAP").string());
   std::string expected;
   for (const auto& c : kCases) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/paths.h"
 #include "files/posix_file_system.h"
 
 namespace scenery::testing {
@@ -76,35 +77,42 @@ std::string FaultFileSystem::nameOf(int fd) const {
   return found == names_.end() ? std::to_string(fd) : found->second;
 }
 
+std::string FaultFileSystem::pathOf(const files::Entry& entry) const {
+  if (entry.directory == files::kWorkingDirectory) return entry.name;
+  std::string directory = nameOf(entry.directory);
+  return entry.name == "." ? directory : files::besideIn(directory, entry.name);
+}
+
 void FaultFileSystem::opened(int error, int fd, const std::string& name) {
   if (error == 0) names_[fd] = name;
 }
 
-int FaultFileSystem::openForReading(const std::string& path, int& fd) {
-  if (int error = injected(FileCall::OpenForReading, path)) return error;
+int FaultFileSystem::openForReading(const files::Entry& path, int& fd) {
+  if (int error = injected(FileCall::OpenForReading, pathOf(path))) return error;
   int error = logged(below().openForReading(path, fd));
-  opened(error, fd, path);
+  opened(error, fd, pathOf(path));
   return error;
 }
 
-int FaultFileSystem::createExclusive(const std::string& path, files::Permissions mode, int& fd) {
-  if (int error = injected(FileCall::CreateExclusive, path)) return error;
+int FaultFileSystem::createExclusive(const files::Entry& path, files::Permissions mode, int& fd) {
+  if (int error = injected(FileCall::CreateExclusive, pathOf(path))) return error;
   int error = logged(below().createExclusive(path, mode, fd));
-  opened(error, fd, path);
+  opened(error, fd, pathOf(path));
   return error;
 }
 
-int FaultFileSystem::createUnnamed(const std::string& directory, files::Permissions mode, int& fd) {
-  if (int error = injected(FileCall::CreateUnnamed, directory)) return error;
+int FaultFileSystem::createUnnamed(const files::Entry& directory, files::Permissions mode,
+                                   int& fd) {
+  if (int error = injected(FileCall::CreateUnnamed, pathOf(directory))) return error;
   int error = logged(below().createUnnamed(directory, mode, fd));
-  opened(error, fd, directory + "/(unnamed)");
+  opened(error, fd, pathOf(directory) + "/(unnamed)");
   return error;
 }
 
-int FaultFileSystem::openDirectory(const std::string& path, int& fd) {
-  if (int error = injected(FileCall::OpenDirectory, path)) return error;
+int FaultFileSystem::openDirectory(const files::Entry& path, int& fd) {
+  if (int error = injected(FileCall::OpenDirectory, pathOf(path))) return error;
   int error = logged(below().openDirectory(path, fd));
-  opened(error, fd, path);
+  opened(error, fd, pathOf(path));
   return error;
 }
 
@@ -152,33 +160,33 @@ int FaultFileSystem::status(int fd, files::FileStatus& into) {
   return logged(below().status(fd, into));
 }
 
-int FaultFileSystem::linkStatus(const std::string& path, files::FileStatus& into) {
-  if (int error = injected(FileCall::LinkStatus, path)) return error;
+int FaultFileSystem::linkStatus(const files::Entry& path, files::FileStatus& into) {
+  if (int error = injected(FileCall::LinkStatus, pathOf(path))) return error;
   return logged(below().linkStatus(path, into));
 }
 
-int FaultFileSystem::readLink(const std::string& path, std::string& target) {
-  if (int error = injected(FileCall::ReadLink, path)) return error;
+int FaultFileSystem::readLink(const files::Entry& path, std::string& target) {
+  if (int error = injected(FileCall::ReadLink, pathOf(path))) return error;
   return logged(below().readLink(path, target));
 }
 
-int FaultFileSystem::rename(const std::string& from, const std::string& to) {
-  if (int error = injected(FileCall::Rename, from, to)) return error;
+int FaultFileSystem::rename(const files::Entry& from, const files::Entry& to) {
+  if (int error = injected(FileCall::Rename, pathOf(from), pathOf(to))) return error;
   return logged(below().rename(from, to));
 }
 
-int FaultFileSystem::exchange(const std::string& first, const std::string& second) {
-  if (int error = injected(FileCall::Exchange, first, second)) return error;
+int FaultFileSystem::exchange(const files::Entry& first, const files::Entry& second) {
+  if (int error = injected(FileCall::Exchange, pathOf(first), pathOf(second))) return error;
   return logged(below().exchange(first, second));
 }
 
-int FaultFileSystem::link(const std::string& from, const std::string& to) {
-  if (int error = injected(FileCall::Link, from, to)) return error;
+int FaultFileSystem::link(const files::Entry& from, const files::Entry& to) {
+  if (int error = injected(FileCall::Link, pathOf(from), pathOf(to))) return error;
   return logged(below().link(from, to));
 }
 
-int FaultFileSystem::unlink(const std::string& path) {
-  if (int error = injected(FileCall::Unlink, path)) return error;
+int FaultFileSystem::unlink(const files::Entry& path) {
+  if (int error = injected(FileCall::Unlink, pathOf(path))) return error;
   return logged(below().unlink(path));
 }
 

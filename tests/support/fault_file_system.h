@@ -113,10 +113,10 @@ class FaultFileSystem : public files::ForwardingFileSystem {
   // How many descriptors opened through it are still open.
   std::size_t openDescriptors() const { return names_.size(); }
 
-  int openForReading(const std::string& path, int& fd) override;
-  int createExclusive(const std::string& path, files::Permissions mode, int& fd) override;
-  int createUnnamed(const std::string& directory, files::Permissions mode, int& fd) override;
-  int openDirectory(const std::string& path, int& fd) override;
+  int openForReading(const files::Entry& path, int& fd) override;
+  int createExclusive(const files::Entry& path, files::Permissions mode, int& fd) override;
+  int createUnnamed(const files::Entry& directory, files::Permissions mode, int& fd) override;
+  int openDirectory(const files::Entry& path, int& fd) override;
   int read(int fd, files::MutableBytes into, std::size_t& done) override;
   int write(int fd, files::Bytes data, std::size_t& done) override;
   int seek(int fd, std::uint64_t offset) override;
@@ -124,12 +124,12 @@ class FaultFileSystem : public files::ForwardingFileSystem {
   int close(int fd) override;
   int duplicate(int fd, int& copy) override;
   int status(int fd, files::FileStatus& into) override;
-  int linkStatus(const std::string& path, files::FileStatus& into) override;
-  int readLink(const std::string& path, std::string& target) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int exchange(const std::string& first, const std::string& second) override;
-  int link(const std::string& from, const std::string& to) override;
-  int unlink(const std::string& path) override;
+  int linkStatus(const files::Entry& path, files::FileStatus& into) override;
+  int readLink(const files::Entry& path, std::string& target) override;
+  int rename(const files::Entry& from, const files::Entry& to) override;
+  int exchange(const files::Entry& first, const files::Entry& second) override;
+  int link(const files::Entry& from, const files::Entry& to) override;
+  int unlink(const files::Entry& path) override;
   int lock(int fd) override;
   int changeMode(int fd, files::Permissions mode) override;
   int changeOwner(int fd, std::optional<files::UserId> user,
@@ -147,6 +147,9 @@ class FaultFileSystem : public files::ForwardingFileSystem {
   int injected(FileCall call, const std::string& name, const std::string& other = "");
   int logged(int error);
   std::string nameOf(int fd) const;
+  // An entry's name, one in a directory opened through it led by that
+  // directory's name.
+  std::string pathOf(const files::Entry& entry) const;
   void opened(int error, int fd, const std::string& name);
 
   std::vector<ActiveFault> faults_;

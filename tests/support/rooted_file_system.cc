@@ -2,49 +2,51 @@
 
 namespace scenery::testing {
 
-std::string RootedFileSystem::in(const std::string& path) const {
-  if (!path.empty() && path.front() == '/') return path;
+files::Entry RootedFileSystem::in(const files::Entry& entry) const {
+  const std::string& path = entry.name;
+  if (entry.directory != files::kWorkingDirectory || (!path.empty() && path.front() == '/'))
+    return entry;
   return (root_ / path).string();
 }
 
-int RootedFileSystem::openForReading(const std::string& path, int& fd) {
+int RootedFileSystem::openForReading(const files::Entry& path, int& fd) {
   return below().openForReading(in(path), fd);
 }
 
-int RootedFileSystem::createExclusive(const std::string& path, files::Permissions mode, int& fd) {
+int RootedFileSystem::createExclusive(const files::Entry& path, files::Permissions mode, int& fd) {
   return below().createExclusive(in(path), mode, fd);
 }
 
-int RootedFileSystem::createUnnamed(const std::string& directory, files::Permissions mode,
+int RootedFileSystem::createUnnamed(const files::Entry& directory, files::Permissions mode,
                                     int& fd) {
   return below().createUnnamed(in(directory), mode, fd);
 }
 
-int RootedFileSystem::openDirectory(const std::string& path, int& fd) {
+int RootedFileSystem::openDirectory(const files::Entry& path, int& fd) {
   return below().openDirectory(in(path), fd);
 }
 
-int RootedFileSystem::linkStatus(const std::string& path, files::FileStatus& into) {
+int RootedFileSystem::linkStatus(const files::Entry& path, files::FileStatus& into) {
   return below().linkStatus(in(path), into);
 }
 
-int RootedFileSystem::readLink(const std::string& path, std::string& target) {
+int RootedFileSystem::readLink(const files::Entry& path, std::string& target) {
   return below().readLink(in(path), target);
 }
 
-int RootedFileSystem::rename(const std::string& from, const std::string& to) {
+int RootedFileSystem::rename(const files::Entry& from, const files::Entry& to) {
   return below().rename(in(from), in(to));
 }
 
-int RootedFileSystem::exchange(const std::string& first, const std::string& second) {
+int RootedFileSystem::exchange(const files::Entry& first, const files::Entry& second) {
   return below().exchange(in(first), in(second));
 }
 
-int RootedFileSystem::link(const std::string& from, const std::string& to) {
+int RootedFileSystem::link(const files::Entry& from, const files::Entry& to) {
   return below().link(in(from), in(to));
 }
 
-int RootedFileSystem::unlink(const std::string& path) {
+int RootedFileSystem::unlink(const files::Entry& path) {
   return below().unlink(in(path));
 }
 

@@ -1,7 +1,8 @@
 // A file system for tests whose relative names lead into a directory of
 // their own instead of the working directory, so that a test runs the
 // editor on its files without changing the directory of the whole process.
-// Absolute names, and the targets of symbolic links, are left as they are.
+// Absolute names, names in a directory opened through it, and the targets
+// of symbolic links are left as they are.
 #pragma once
 
 #include <filesystem>
@@ -16,19 +17,20 @@ class RootedFileSystem final : public files::ForwardingFileSystem {
   RootedFileSystem(std::filesystem::path root, files::FileSystem& real)
       : ForwardingFileSystem(real), root_(std::move(root)) {}
 
-  int openForReading(const std::string& path, int& fd) override;
-  int createExclusive(const std::string& path, files::Permissions mode, int& fd) override;
-  int createUnnamed(const std::string& directory, files::Permissions mode, int& fd) override;
-  int openDirectory(const std::string& path, int& fd) override;
-  int linkStatus(const std::string& path, files::FileStatus& into) override;
-  int readLink(const std::string& path, std::string& target) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int exchange(const std::string& first, const std::string& second) override;
-  int link(const std::string& from, const std::string& to) override;
-  int unlink(const std::string& path) override;
+  int openForReading(const files::Entry& path, int& fd) override;
+  int createExclusive(const files::Entry& path, files::Permissions mode, int& fd) override;
+  int createUnnamed(const files::Entry& directory, files::Permissions mode, int& fd) override;
+  int openDirectory(const files::Entry& path, int& fd) override;
+  int linkStatus(const files::Entry& path, files::FileStatus& into) override;
+  int readLink(const files::Entry& path, std::string& target) override;
+  int rename(const files::Entry& from, const files::Entry& to) override;
+  int exchange(const files::Entry& first, const files::Entry& second) override;
+  int link(const files::Entry& from, const files::Entry& to) override;
+  int unlink(const files::Entry& path) override;
 
  private:
-  std::string in(const std::string& path) const;
+  // Names in a directory opened before are left as they are.
+  files::Entry in(const files::Entry& entry) const;
 
   std::filesystem::path root_;
 };

@@ -1,0 +1,50 @@
+// A directory a run writes in, opened once when the run starts to use it:
+// every later name in it is found through this handle, never through the
+// folder's path again, so a folder renamed or swapped for a symbolic link
+// meanwhile cannot lead the run's renames, links and removals elsewhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+
+namespace files {
+
+class Folder {
+ public:
+  explicit Folder(FileSystem& system) : system_(system) {}
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { close(); }
+
+  // Opens the directory at `path`, following the symbolic links in it.
+  int open(const std::string& path);
+  // The directory `other` holds, through a handle of its own.
+  int openSameAs(const Folder& other);
+  bool isOpen() const { return fd_ >= 0; }
+  void close();
+
+  // The path it was opened by, for messages.
+  const std::string& path() const { return path_; }
+  // A name (one component) in it.
+  Entry entry(std::string name) const { return {fd_, std::move(name)}; }
+  // A name in it as messages show it: under the folder's path.
+  std::string shown(std::string_view name) const;
+
+  // 0 when the path still leads to the directory opened; kFolderReplaced
+  // when it leads to another or to nothing; else the error.
+  int checkStillAtPath() const;
+  // Whether the two are one directory.
+  bool sameAs(const Folder& other) const;
+  // Forces the directory's entries (its renames) to stable storage.
+  int sync() const;
+
+ private:
+  FileSystem& system_;
+  std::string path_;
+  int fd_ = -1;
+  FileStatus status_;
+};
+
+}  // namespace files
