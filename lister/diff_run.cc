@@ -22,11 +22,14 @@ struct LoadedFile {
 // Reads and looks at the named file; nothing, with every reason said on
 // `err`, when it cannot be read or is damaged.
 std::optional<LoadedFile> load(std::string_view typed, std::FILE* err) {
-  std::string name = scenery::sceneryFileName(typed);
+  bool standardInput = typed == kStandardInputName;
+  std::string name = standardInput ? std::string(typed) : scenery::sceneryFileName(typed);
   int error = 0;
-  std::optional<std::vector<std::uint8_t>> bytes = readSceneryBytes(name, error);
+  std::optional<std::vector<std::uint8_t>> bytes =
+      standardInput ? readSceneryStream(stdin, error) : readSceneryBytes(name, error);
   if (!bytes) {
-    std::fprintf(err, "SCNLIST: %s: %s\n", name.c_str(), std::strerror(error));
+    std::fprintf(err, "SCNLIST: %s: %s%s\n", name.c_str(),
+                 standardInput ? "cannot read standard input: " : "", std::strerror(error));
     return std::nullopt;
   }
   LoadedFile file{std::move(*bytes), {}};

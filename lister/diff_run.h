@@ -15,6 +15,9 @@ inline constexpr int kDiffSame = 0;     // the two files hold the same scenery
 inline constexpr int kDiffDiffer = 1;   // they differ
 inline constexpr int kDiffTrouble = 2;  // a file missing, unreadable or damaged
 
+// "-" names standard input, for one of the two files.
+inline constexpr std::string_view kStandardInputName = "-";
+
 // Compares the files named as typed (".SC1" added as for the listing);
 // `form` is Output::Listing for words, Json or Svg. Writes to `out` are
 // left for the caller to check; messages go to `err`.

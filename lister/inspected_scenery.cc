@@ -212,6 +212,18 @@ InspectedScenery inspect(const std::string& fileName, Bytes file) {
   return scenery;
 }
 
+std::optional<std::vector<std::uint8_t>> readSceneryStream(std::FILE* in, int& error) {
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 1 << 16> block;
+  std::size_t got;
+  while (bytes.size() < kReadLimit && (got = std::fread(block.data(), 1, block.size(), in)) > 0)
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+  if (!std::ferror(in)) return bytes;
+  error = errno;
+  std::clearerr(in);
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(fileName.c_str(), "rb"),
                                                      &std::fclose);
@@ -219,17 +231,7 @@ std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fil
     error = errno;
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 1 << 16> block;
-  std::size_t got;
-  while (bytes.size() < kReadLimit &&
-         (got = std::fread(block.data(), 1, block.size(), in.get())) > 0)
-    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
-  if (std::ferror(in.get())) {
-    error = errno;
-    return std::nullopt;
-  }
-  return bytes;
+  return readSceneryStream(in.get(), error);
 }
 
 std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,10 +137,11 @@ struct InspectedScenery {
 // Looks at a file's bytes; the name is only carried along.
 InspectedScenery inspect(const std::string& fileName, scenery::Bytes file);
 
-// Reads the file `fileName` whole, as far as the lister looks at a file;
-// nothing with `error` set to the system's error number when it cannot be
-// opened or read.
+// Reads the file `fileName`, or what remains of the open stream `in`,
+// whole, as far as the lister looks at a file; nothing with `error` set to
+// the system's error number when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error);
+std::optional<std::vector<std::uint8_t>> readSceneryStream(std::FILE* in, int& error);
 
 // Reads the file `fileName` whole and looks at it; nothing with `error` set
 // to the system's error number when it cannot be opened or read.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -105,21 +104,12 @@ bool readTypedName(std::string& word) {
 // "-" names standard input, whatever it is: a pipe, a file, a terminal.
 constexpr std::string_view kStandardInput = "-";
 
-// As much of a file as the lister looks at; what lies past it is not read.
-constexpr std::size_t kReadLimit = std::size_t{1} << 24;
-
 // Standard input read whole, since the listing seeks and a pipe cannot;
 // nothing, with the cause set and said on standard error, when it cannot
 // be read.
 std::optional<std::vector<std::uint8_t>> readStandardInput(int& cause) {
-  std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 1 << 16> block;
-  std::size_t got;
-  while (bytes.size() < kReadLimit && (got = std::fread(block.data(), 1, block.size(), stdin)) > 0)
-    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
-  if (!std::ferror(stdin)) return bytes;
-  cause = errno;
-  std::clearerr(stdin);
+  std::optional<std::vector<std::uint8_t>> bytes = lister::readSceneryStream(stdin, cause);
+  if (bytes) return bytes;
   std::fflush(stdout);
   std::fprintf(stderr, "SCNLIST: -: cannot read standard input: %s\n", std::strerror(cause));
   return std::nullopt;

@@ -49,6 +49,8 @@ void checkDiff(CommandLine& line) {
   else if (line.files.size() != 2 && !line.help && !line.version)
     line.usageError =
         "option '--diff' compares two files, not " + std::to_string(line.files.size());
+  else if (line.files.size() == 2 && line.files[0] == "-" && line.files[1] == "-")
+    line.usageError = "option '--diff' reads standard input for one file, not both";
 }
 
 }  // namespace
