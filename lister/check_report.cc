@@ -48,7 +48,34 @@ std::string objectsDamageText(const scenery::Problem& damage) {
   return "the Objects section is damaged at offset " + std::to_string(damage.offset);
 }
 
+// "16520.0000:16410.0000", a point as the listing shows positions.
+void writePoint(scenery::Location at, std::FILE* out) {
+  std::fprintf(out, "%6.4lf:%6.4lf", scenery::rawToWorking(at.u), scenery::rawToWorking(at.v));
+}
+
+void writeRectangle(const scenery::GroupExtent& extent, std::FILE* out) {
+  std::fprintf(out, "  %-18su %6.4lf to %6.4lf, v %6.4lf to %6.4lf\n", "rectangle", extent.uMin,
+               extent.uMax, extent.vMin, extent.vMax);
+}
+
+// The group given as numbers, as KELDRIN takes the points: each converted
+// to a raw Location and shown as the listing shows that Location.
+void writeGivenGroup(const InspectedScenery& scenery, std::FILE* out) {
+  const scenery::GivenGroup& given = *scenery.given;
+  std::fputs("\nGroup, as given on the command line (no marker is looked for):\n", out);
+  if (scenery.rectangleKnown()) writeRectangle(scenery.extent, out);
+  if (scenery.moveKnown())
+    std::fprintf(out, "  %-18su %+.4lf, v %+.4lf (from --from to --to)\n", "move", scenery.delta.du,
+                 scenery.delta.dv);
+  if (given.keyPoint) {
+    std::fprintf(out, "  %-18s", "key point");
+    writePoint(*given.keyPoint, out);
+    std::fputc('\n', out);
+  }
+}
+
 void writeMarkers(const InspectedScenery& scenery, std::FILE* out) {
+  if (scenery.given) return writeGivenGroup(scenery, out);
   std::fputs("\nMarkers, as KELDRIN finds them in the Objects section:\n", out);
   if (const scenery::Problem* damage = scenery.objectsDamage()) {
     std::fprintf(out, "  unknown: %s\n", objectsDamageText(*damage).c_str());
@@ -56,11 +83,7 @@ void writeMarkers(const InspectedScenery& scenery, std::FILE* out) {
   }
   writeMarkerPair(scenery, "boundary markers", MarkerRole::Boundary1, MarkerRole::Boundary2, out);
   writeMarkerPair(scenery, "key point markers", MarkerRole::KeyPoint1, MarkerRole::KeyPoint2, out);
-  if (scenery.markerRecord(MarkerRole::Boundary2) != nullptr) {
-    const scenery::GroupExtent& extent = scenery.extent;
-    std::fprintf(out, "  %-18su %6.4lf to %6.4lf, v %6.4lf to %6.4lf\n", "rectangle", extent.uMin,
-                 extent.uMax, extent.vMin, extent.vMax);
-  }
+  if (scenery.rectangleKnown()) writeRectangle(scenery.extent, out);
   if (scenery.markerRecord(MarkerRole::KeyPoint2) != nullptr)
     std::fprintf(out, "  %-18su %+.4lf, v %+.4lf (from the earlier key point to the later)\n",
                  "move", scenery.delta.du, scenery.delta.dv);
@@ -76,7 +99,7 @@ void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
       continue;
     }
     if (!preview.ready()) {
-      std::fprintf(out, "%s\n", scenery::missingMarkersText(preview.missing));
+      std::fprintf(out, "%s\n", preview.notReadyText().c_str());
       continue;
     }
     std::fputs("ready", out);
@@ -84,7 +107,10 @@ void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
       std::fputs(preview.operation.operation == scenery::Operation::Paste ? ", key point "
                                                                           : ", reference point ",
                  out);
-      writeMarker(scenery.markerRecord(preview.keyPointRole), out);
+      if (scenery.given)
+        writePoint(*preview.keyPoint, out);
+      else
+        writeMarker(scenery.markerRecord(preview.keyPointRole), out);
     }
     std::fputc('\n', out);
   }

@@ -49,7 +49,7 @@ class Collector final : public scenery::StructureVisitor {
     if (listed.count == 0) listed.first = scenery_.records.size();
     ++listed.count;
     scenery_.records.push_back(inspectedRecord(section, number, offset, bytes));
-    if (section == SectionKind::Objects) noteMarker(bytes);
+    if (section == SectionKind::Objects && !scenery_.given) noteMarker(bytes);
   }
 
  private:
@@ -91,17 +91,32 @@ void readDescription(InspectedScenery& scenery, Bytes file) {
   scenery.description.assign(rest.begin(), end);
 }
 
+// The operation's rules on the markers found, or the given points placed
+// for it as KELDRIN places them.
+scenery::MarkerCheck settledMarkers(const InspectedScenery& scenery,
+                                    const PreviewedOperation& operation,
+                                    OperationPreview& preview) {
+  if (!scenery.given) {
+    preview.markers = scenery.markers;
+    return scenery::settleMarkers(preview.markers, operation.operation, operation.reorder);
+  }
+  const scenery::GivenGroup& given = *scenery.given;
+  unsigned have = (given.rectangle ? scenery::kGivenRectangle : 0u) |
+                  (given.from && given.to ? scenery::kGivenMove : 0u) |
+                  (given.keyPoint ? scenery::kGivenKeyPoint : 0u);
+  preview.unsetPoints = scenery::givenPointsNeeded(operation.operation, operation.reorder) & ~have;
+  return scenery::placeGivenGroup(preview.markers, given, operation.operation, operation.reorder);
+}
+
 OperationPreview previewOf(const InspectedScenery& scenery, const PreviewedOperation& operation) {
   OperationPreview preview;
   preview.operation = operation;
-  preview.markers = scenery.markers;
-  scenery::MarkerCheck check =
-      scenery::settleMarkers(preview.markers, operation.operation, operation.reorder);
+  scenery::MarkerCheck check = settledMarkers(scenery, operation, preview);
   preview.missing = check.missing;
   preview.keyPoint = check.referencePoint;
   if (operation.operation == Operation::Paste && !operation.reorder && preview.ready())
     preview.keyPoint = preview.markers.keyPoint1.location();
-  if (preview.keyPoint)
+  if (preview.keyPoint && !scenery.given)
     preview.keyPointRole =
         scenery.markerRecord(MarkerRole::KeyPoint2) ? MarkerRole::KeyPoint2 : MarkerRole::KeyPoint1;
   preview.extent = scenery::groupExtent(preview.markers);
@@ -154,6 +169,27 @@ bool OperationPreview::takes(const InspectedRecord& record) const {
   return !record.seeObject || operation.operation == Operation::Delete;
 }
 
+std::string OperationPreview::notReadyText() const {
+  if (missing != scenery::MissingMarkers::None) return scenery::missingMarkersText(missing);
+  if (unsetPoints == 0) return "";
+  std::vector<const char*> names;
+  if (unsetPoints & scenery::kGivenRectangle) names.push_back("--rectangle");
+  if (unsetPoints & scenery::kGivenMove) names.insert(names.end(), {"--from", "--to"});
+  if (unsetPoints & scenery::kGivenKeyPoint) names.push_back("--key-point");
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return "needs " + text;
+}
+
+bool InspectedScenery::rectangleKnown() const {
+  return given ? given->rectangle.has_value() : markerRecord(MarkerRole::Boundary2) != nullptr;
+}
+
+bool InspectedScenery::moveKnown() const {
+  return given ? given->from && given->to : markerRecord(MarkerRole::KeyPoint2) != nullptr;
+}
+
 const InspectedRecord* InspectedScenery::markerRecord(MarkerRole role) const {
   const std::optional<std::size_t>& index = markerIndex[static_cast<std::size_t>(role)];
   return index && role != MarkerRole::None ? &records[*index] : nullptr;
@@ -183,9 +219,11 @@ const scenery::Problem* InspectedScenery::objectsDamage() const {
   return nullptr;
 }
 
-InspectedScenery inspect(const std::string& fileName, Bytes file) {
+InspectedScenery inspect(const std::string& fileName, Bytes file,
+                         const scenery::GivenGroup* given) {
   InspectedScenery scenery;
   scenery.fileName = fileName;
+  if (given != nullptr) scenery.given = *given;
   scenery.fileSize = static_cast<std::uint32_t>(file.size());
   for (std::size_t i = 0; i < scenery::kSectionCount; ++i)
     scenery.sections[i].kind = scenery::kSections[i].kind;
@@ -205,6 +243,8 @@ InspectedScenery inspect(const std::string& fileName, Bytes file) {
     if (const InspectedRecord* record = scenery.markerRecord(role))
       scenery.records[static_cast<std::size_t>(record - scenery.records.data())].markerRole = role;
   }
+  // Given points stand where Move places them: the rectangle and the shift.
+  if (given != nullptr) scenery::placeGivenGroup(scenery.markers, *given, Operation::Move, false);
   scenery.extent = scenery::groupExtent(scenery.markers);
   scenery.delta = scenery::moveDelta(scenery.markers);
   for (const PreviewedOperation& operation : kPreviewedOperations)
@@ -234,10 +274,11 @@ std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fil
   return readSceneryStream(in.get(), error);
 }
 
-std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error) {
+std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error,
+                                              const scenery::GivenGroup* given) {
   std::optional<std::vector<std::uint8_t>> bytes = readSceneryBytes(fileName, error);
   if (!bytes) return std::nullopt;
-  return inspect(fileName, *bytes);
+  return inspect(fileName, *bytes, given);
 }
 
 }  // namespace lister

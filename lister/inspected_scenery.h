@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "scenery/given_group.h"
 #include "scenery/group.h"
 #include "scenery/layout.h"
 #include "scenery/markers.h"
@@ -74,6 +75,9 @@ extern const std::array<PreviewedOperation, 7> kPreviewedOperations;
 struct OperationPreview {
   PreviewedOperation operation;
   scenery::MissingMarkers missing = scenery::MissingMarkers::None;
+  // With the group given as numbers: the points it needs that were not
+  // given (scenery::GivenPoints bits).
+  unsigned unsetPoints = 0;
   // The markers after the operation's rules: the records that are marker
   // records for it, and the key point it uses (Copy, Cut: the reference
   // point; Paste: the receiving key point).
@@ -90,7 +94,10 @@ struct OperationPreview {
   std::array<int, scenery::kObjectTypeCount> typeCounts{};
   int untypedObjects = 0;
 
-  bool ready() const { return missing == scenery::MissingMarkers::None; }
+  bool ready() const { return missing == scenery::MissingMarkers::None && unsetPoints == 0; }
+  // Why it is not ready: the editor's message for missing markers, or
+  // "needs --from and --to".
+  std::string notReadyText() const;
   // Whether a record of the file is one of this operation's group.
   bool takes(const InspectedRecord& record) const;
 };
@@ -115,8 +122,11 @@ struct InspectedScenery {
   std::string description;
   std::array<InspectedSection, scenery::kSectionCount> sections{};
   std::vector<InspectedRecord> records;
-  // The marker scan of the Objects section, before any operation's rules;
-  // the group as it stands after the scan (Move's rectangle and delta).
+  // The group given as numbers, when it is: then nothing is a marker.
+  std::optional<scenery::GivenGroup> given;
+  // The marker scan of the Objects section, before any operation's rules
+  // (or the given points in their slots); the group as it stands after
+  // the scan (Move's rectangle and delta).
   scenery::MarkerSet markers;
   scenery::GroupExtent extent;
   scenery::MoveDelta delta;
@@ -128,14 +138,21 @@ struct InspectedScenery {
   // The record the scan keeps in a slot, or none.
   const InspectedRecord* markerRecord(MarkerRole role) const;
   const OperationPreview& preview(scenery::Operation operation, bool reorder = false) const;
+  // Whether the group's rectangle, and Move's shift, are known: given, or
+  // both markers of the sort found.
+  bool rectangleKnown() const;
+  bool moveKnown() const;
   // The first problem that keeps part of the Objects section from being
   // read, so that the markers found are not the editor's: none when the
   // section reads to its end byte.
   const scenery::Problem* objectsDamage() const;
 };
 
-// Looks at a file's bytes; the name is only carried along.
-InspectedScenery inspect(const std::string& fileName, scenery::Bytes file);
+// Looks at a file's bytes; the name is only carried along. With `given`
+// the group is given as numbers, as KELDRIN takes them, and no marker is
+// looked for.
+InspectedScenery inspect(const std::string& fileName, scenery::Bytes file,
+                         const scenery::GivenGroup* given = nullptr);
 
 // Reads the file `fileName`, or what remains of the open stream `in`,
 // whole, as far as the lister looks at a file; nothing with `error` set to
@@ -145,6 +162,7 @@ std::optional<std::vector<std::uint8_t>> readSceneryStream(std::FILE* in, int& e
 
 // Reads the file `fileName` whole and looks at it; nothing with `error` set
 // to the system's error number when it cannot be opened or read.
-std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error);
+std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error,
+                                              const scenery::GivenGroup* given = nullptr);
 
 }  // namespace lister

@@ -201,10 +201,18 @@ void writeOperation(JsonWriter& json, const InspectedScenery& scenery,
   if (preview.ready())
     json.null();
   else
-    json.string(scenery::missingMarkersText(preview.missing));
+    json.string(preview.notReadyText());
   json.key("keyPoint");
-  writeRecordReference(json,
-                       preview.keyPoint ? scenery.markerRecord(preview.keyPointRole) : nullptr);
+  if (scenery.given && preview.keyPoint) {
+    // A given point has no record: only its place.
+    json.beginObject();
+    json.key("location");
+    writeLocation(json, *preview.keyPoint);
+    json.endObject();
+  } else {
+    writeRecordReference(json,
+                         preview.keyPoint ? scenery.markerRecord(preview.keyPointRole) : nullptr);
+  }
   if (preview.ready() && preview.operation.operation != scenery::Operation::Paste)
     writeCounts(json, preview);
   json.endObject();
@@ -212,13 +220,15 @@ void writeOperation(JsonWriter& json, const InspectedScenery& scenery,
 
 void writeGroup(JsonWriter& json, const InspectedScenery& scenery) {
   json.beginObject();
+  json.key("given");
+  json.value(scenery.given.has_value());
   json.key("rectangle");
-  if (scenery.markerRecord(MarkerRole::Boundary2) != nullptr)
+  if (scenery.rectangleKnown())
     writeExtent(json, scenery.extent);
   else
     json.null();
   json.key("move");
-  if (scenery.markerRecord(MarkerRole::KeyPoint2) != nullptr) {
+  if (scenery.moveKnown()) {
     json.beginObject();
     json.key("du");
     json.value(scenery.delta.du);

@@ -49,6 +49,10 @@ constexpr char kUsage[] =
     "      --svg      write a map of the scenery as one SVG picture instead\n"
     "      --diff     tell what changed from OLD to NEW: in words, with --json\n"
     "                 as one JSON document, with --svg as the map of NEW\n"
+    "      --rectangle=U1:V1,U2:V2, --from=U:V, --to=U:V, --key-point=U:V\n"
+    "                 with --check, --json or --svg: the group given as numbers,\n"
+    "                 as KELDRIN takes them (see KELDRIN --help); no marker is\n"
+    "                 looked for\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "      --         end the options: every later argument is a FILE\n"
@@ -160,18 +164,18 @@ void writeJsonFailure(std::string_view name, const char* reason) {
 
 // Reads the named file whole for --check, --json and --svg; nothing when it
 // cannot be opened, with the message given.
-std::optional<lister::InspectedScenery> inspectNamed(lister::Output output,
-                                                     std::string_view typed) {
+std::optional<lister::InspectedScenery> inspectNamed(lister::Output output, std::string_view typed,
+                                                     const scenery::GivenGroup* given) {
   if (typed == kStandardInput) {
     int cause = 0;
     std::optional<std::vector<std::uint8_t>> bytes = readStandardInput(cause);
-    if (bytes) return lister::inspect(std::string(kStandardInput), *bytes);
+    if (bytes) return lister::inspect(std::string(kStandardInput), *bytes, given);
     if (output == lister::Output::Json) writeJsonFailure(typed, std::strerror(cause));
     return std::nullopt;
   }
   std::string name = scenery::sceneryFileName(typed);
   int error = 0;
-  std::optional<lister::InspectedScenery> scenery = lister::readInspected(name, error);
+  std::optional<lister::InspectedScenery> scenery = lister::readInspected(name, error, given);
   if (!scenery) {
     if (output == lister::Output::Json) writeJsonFailure(name, std::strerror(error));
     std::fflush(stdout);
@@ -185,9 +189,9 @@ std::optional<lister::InspectedScenery> inspectNamed(lister::Output output,
 // set apart by an empty line.
 bool reportWritten = false;
 
-int handleFile(lister::Output output, std::string_view typed) {
+int handleFile(lister::Output output, std::string_view typed, const scenery::GivenGroup* given) {
   if (output == lister::Output::Listing) return listNamed(typed);
-  std::optional<lister::InspectedScenery> scenery = inspectNamed(output, typed);
+  std::optional<lister::InspectedScenery> scenery = inspectNamed(output, typed, given);
   if (!scenery) return lister::kExitFailure;
   switch (output) {
     case lister::Output::Check:
@@ -207,7 +211,9 @@ int handleFile(lister::Output output, std::string_view typed) {
 // Every file in turn: 1 when any of them failed.
 int handleFiles(const lister::CommandLine& line) {
   int status = lister::kExitSuccess;
-  for (std::string_view file : line.files) status = std::max(status, handleFile(line.output, file));
+  const scenery::GivenGroup* given = line.given ? &*line.given : nullptr;
+  for (std::string_view file : line.files)
+    status = std::max(status, handleFile(line.output, file, given));
   return status;
 }
 

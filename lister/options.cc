@@ -7,12 +7,61 @@
 namespace lister {
 namespace {
 
-enum OptionId { kHelp, kVersion, kCheck, kJson, kSvg, kDiff };
+enum OptionId {
+  kHelp,
+  kVersion,
+  kCheck,
+  kJson,
+  kSvg,
+  kDiff,
+  kRectangle,
+  kFrom,
+  kTo,
+  kKeyPoint,
+};
 
 constexpr command_line::Option kOptions[] = {
-    {kHelp, "help", 'h'}, {kVersion, "version"}, {kCheck, "check"},
-    {kJson, "json"},      {kSvg, "svg"},         {kDiff, "diff"},
+    {kHelp, "help", 'h'},
+    {kVersion, "version"},
+    {kCheck, "check"},
+    {kJson, "json"},
+    {kSvg, "svg"},
+    {kDiff, "diff"},
+    {kRectangle, "rectangle", 0, true},
+    {kFrom, "from", 0, true},
+    {kTo, "to", 0, true},
+    {kKeyPoint, "key-point", 0, true},
 };
+
+// The point an option gives, if it gives one.
+std::optional<scenery::GivenOption> givenOptionOf(int id) {
+  switch (id) {
+    case kRectangle:
+      return scenery::GivenOption::Rectangle;
+    case kFrom:
+      return scenery::GivenOption::From;
+    case kTo:
+      return scenery::GivenOption::To;
+    case kKeyPoint:
+      return scenery::GivenOption::KeyPoint;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Notes a point of the group given as numbers; false with the usage
+// error set when the value is not one.
+bool takeGivenPoint(CommandLine& line, const command_line::GivenOption& option) {
+  std::optional<scenery::GivenOption> point = givenOptionOf(option.id);
+  if (!point) return true;
+  if (!line.given) line.given.emplace();
+  if (scenery::setGivenPoint(*line.given, *point, option.value)) return true;
+  if (line.usageError.empty())
+    line.usageError = "invalid argument '" + option.value + "' for '--" +
+                      std::string(kOptions[option.id].longName) + "' (" +
+                      scenery::givenPointForm(*point) + ")";
+  return false;
+}
 
 // The output an option chooses, if it chooses one.
 std::optional<Output> outputOf(int id) {
@@ -66,6 +115,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     line.help = line.help || option.id == kHelp;
     line.version = line.version || option.id == kVersion;
     line.diff = line.diff || option.id == kDiff;
+    if (!takeGivenPoint(line, option)) continue;
     std::optional<Output> output = outputOf(option.id);
     if (!output) continue;
     if (chosen && *chosen != *output && line.usageError.empty()) {
@@ -76,6 +126,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   if (!line.usageError.empty()) return line;
   if (chosen) line.output = *chosen;
+  // The plain listing and the comparison show no group.
+  if (line.given && (line.output == Output::Listing || line.diff)) {
+    line.usageError =
+        "options '--rectangle', '--from', '--to' and '--key-point' need "
+        "'--check', '--json' or '--svg'";
+    return line;
+  }
   if (line.diff) {
     checkDiff(line);
     return line;

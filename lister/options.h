@@ -4,9 +4,12 @@
 // opened or printed here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "scenery/given_group.h"
 
 namespace lister {
 
@@ -25,6 +28,9 @@ struct CommandLine {
   // --diff: the two files are compared, in the form `output` names
   // (Listing for words).
   bool diff = false;
+  // --rectangle, --from, --to, --key-point: the group given as numbers,
+  // for --check, --json and --svg, as KELDRIN takes it.
+  std::optional<scenery::GivenGroup> given;
   // The file operands as given; none means the name is asked for.
   std::vector<std::string> files;
   // Not empty for a usage error: "unknown option '-x'".

@@ -63,7 +63,7 @@ std::string problemLine(const scenery::Problem& problem) {
 
 int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
   const MarkerSet& markers = scenery.markers;
-  bool group = markers.boundary1.filled && markers.boundary2.filled;
+  bool group = scenery.rectangleKnown();
   const OperationPreview* taking = highlighted(scenery);
   // Markers past damage in the Objects section are not seen: no group.
   std::string unknown;
@@ -87,7 +87,7 @@ int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
   }
   const scenery::GroupExtent& extent = scenery.extent;
   if (group) map.group = MapRectangle{extent.uMin, extent.uMax, extent.vMin, extent.vMax};
-  if (unknown.empty() && markers.keyPoint1.filled && markers.keyPoint2.filled)
+  if (unknown.empty() && scenery.moveKnown())
     map.move = MapMove{markers.keyPoint1.location(), markers.keyPoint2.location()};
   std::string first = scenery.problems.empty() ? "" : problemLine(scenery.problems.front());
   map.problemCount = static_cast<int>(scenery.problems.size());

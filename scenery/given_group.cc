@@ -65,6 +65,23 @@ std::optional<std::array<Location, 2>> parseGivenRectangle(std::string_view text
   return std::array<Location, 2>{*first, *second};
 }
 
+bool setGivenPoint(GivenGroup& given, GivenOption option, std::string_view text) {
+  if (option == GivenOption::Rectangle) {
+    given.rectangle = parseGivenRectangle(text);
+    return given.rectangle.has_value();
+  }
+  std::optional<Location>& point = option == GivenOption::From ? given.from
+                                   : option == GivenOption::To ? given.to
+                                                               : given.keyPoint;
+  point = parseGivenPoint(text);
+  return point.has_value();
+}
+
+const char* givenPointForm(GivenOption option) {
+  return option == GivenOption::Rectangle ? "two corners U1:V1,U2:V2, each number from 0 to 65536"
+                                          : "a point U:V, each number from 0 to 65536";
+}
+
 unsigned givenPointsNeeded(Operation operation, bool reorder) {
   switch (operation) {
     case Operation::Move:

@@ -35,6 +35,15 @@ std::optional<Location> parseGivenPoint(std::string_view text);
 // "U1:V1,U2:V2": exactly two corners.
 std::optional<std::array<Location, 2>> parseGivenRectangle(std::string_view text);
 
+// The options that give the points, as both programs name them:
+// --rectangle, --from, --to and --key-point.
+enum class GivenOption { Rectangle, From, To, KeyPoint };
+// Sets the option's point from its text; false when the text is not one.
+bool setGivenPoint(GivenGroup& given, GivenOption option, std::string_view text);
+// What the option takes, for a usage error: "a point U:V, each number
+// from 0 to 65536".
+const char* givenPointForm(GivenOption option);
+
 // The points an operation needs, as bits; a Reorder needs what its Cut
 // pass needs but its key point.
 enum GivenPoints : unsigned {

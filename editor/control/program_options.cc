@@ -335,16 +335,12 @@ class CommandReader {
   // A point of the group given as numbers: working coordinates as the
   // lister prints them.
   bool takePoint(int id, const std::string& value) {
-    scenery::GivenGroup& given = givenGroup();
-    if (id == kRectangle) {
-      given.rectangle = scenery::parseGivenRectangle(value);
-      return given.rectangle ||
-             invalid(value, id, "two corners U1:V1,U2:V2, each number from 0 to 65536");
-    }
-    std::optional<scenery::Location> point = scenery::parseGivenPoint(value);
-    if (!point) return invalid(value, id, "a point U:V, each number from 0 to 65536");
-    (id == kFrom ? given.from : id == kTo ? given.to : given.keyPoint) = point;
-    return true;
+    scenery::GivenOption option = id == kRectangle ? scenery::GivenOption::Rectangle
+                                  : id == kFrom    ? scenery::GivenOption::From
+                                  : id == kTo      ? scenery::GivenOption::To
+                                                   : scenery::GivenOption::KeyPoint;
+    return scenery::setGivenPoint(givenGroup(), option, value) ||
+           invalid(value, id, scenery::givenPointForm(option));
   }
 
   scenery::GivenGroup& givenGroup() {

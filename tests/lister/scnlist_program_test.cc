@@ -148,6 +148,28 @@ TEST(ScnlistProgram, ReadsOptionsBeforeOpeningAnything) {
        "",
        "SCNLIST: option '--check' doesn't allow an argument\n" + kTry},
       {"short options together", {"-hx"}, 2, "", "SCNLIST: unknown option '-x'\n" + kTry},
+      {"a group given as numbers for the listing",
+       {"--rectangle=1:1,2:2", "TEST"},
+       2,
+       "",
+       "SCNLIST: options '--rectangle', '--from', '--to' and '--key-point' need '--check', "
+       "'--json' or '--svg'\n" +
+           kTry},
+      {"a rectangle of one corner",
+       {"--check", "--rectangle=1:1", "TEST"},
+       2,
+       "",
+       "SCNLIST: invalid argument '1:1' for '--rectangle' (two corners U1:V1,U2:V2, each number "
+       "from 0 to 65536)\n" +
+           kTry},
+      {"a point past the range",
+       {"--json", "--key-point=65537:1", "TEST"},
+       2,
+       "",
+       "SCNLIST: invalid argument '65537:1' for '--key-point' (a point U:V, each number from 0 "
+       "to 65536)\n" +
+           kTry},
+      {"a group given as numbers", {"--check", "--from=1:1", "TEST"}, 0, "TEST.SC1: ", ""},
       {"-- before an odd name", {"--", "-odd"}, 0, "\nFile: -odd.SC1 : -odd.SC1\n", ""},
       {"-- before an option's name",
        {"--", "--help"},
