@@ -21,10 +21,12 @@
 namespace scenery::testing {
 namespace {
 
-ChildOutcome scnlist(const ScopedTempDir& dir, const std::vector<std::string>& arguments) {
+ChildOutcome scnlist(const ScopedTempDir& dir, const std::vector<std::string>& arguments,
+                     const ByteVector& input = {}) {
   ChildRun run;
   run.directory = dir.path();
   run.arguments = arguments;
+  run.keys.assign(input.begin(), input.end());
   return runChild(SCNLIST_PATH, run);
 }
 
@@ -41,9 +43,10 @@ TEST(DiffProgram, TheSameSceneryExitsZero) {
   ScopedTempDir dir;
   writeFile(dir / "TOWN.SC1", town());
   writeFile(dir / "COPY.SC1", town());
-  for (const char* other : {"TOWN", "COPY"}) {
+  // A copy also on standard input.
+  for (const char* other : {"TOWN", "COPY", "-"}) {
     SCOPED_TRACE(other);
-    ChildOutcome run = scnlist(dir, {"--diff", "TOWN", other});
+    ChildOutcome run = scnlist(dir, {"--diff", "TOWN", other}, town());
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_NE(run.screen.find("[4] Roads, 1 record: no change\n"), std::string::npos) << run.screen;
     EXPECT_NE(run.screen.find("\nThe files hold the same scenery.\n"), std::string::npos);
@@ -100,6 +103,7 @@ TEST(DiffProgram, TroubleExitsTwoWithTheReason) {
       {"damaged", {"--diff", "CUT", "TOWN"}, "SCNLIST: CUT.SC1: damaged: "},
       {"one file", {"--diff", "TOWN"}, "option '--diff' compares two files, not 1"},
       {"with --check", {"--diff", "--check", "TOWN", "TOWN"}, "cannot be combined"},
+      {"both on standard input", {"--diff", "-", "-"}, "for one file, not both"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
