@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lister/diff_json.h"
 #include "lister/diff_matching.h"
 #include "lister/diff_text.h"
 #include "lister/inspected_scenery.h"
@@ -53,9 +54,11 @@ int runDiff(Output form, std::string_view oldName, std::string_view newName, std
   DiffSide newSide{now->scenery, now->bytes};
   SceneryDiff diff = diffSceneries(oldSide, newSide);
   switch (form) {
+    case Output::Json:
+      writeDiffJson(oldSide, newSide, diff, out);
+      break;
     case Output::Listing:
     case Output::Check:
-    case Output::Json:
     case Output::Svg:
       writeDiffText(oldSide, newSide, diff, out);
       break;

@@ -26,16 +26,6 @@ void writePair(JsonWriter& json, double u, double v) {
   json.endObject();
 }
 
-// A Location as its raw values and as working coordinates.
-void writeLocation(JsonWriter& json, scenery::Location location) {
-  json.beginObject();
-  json.key("raw");
-  writePair(json, std::int64_t{location.u}, std::int64_t{location.v});
-  json.key("working");
-  writePair(json, scenery::rawToWorking(location.u), scenery::rawToWorking(location.v));
-  json.endObject();
-}
-
 const char* roleName(MarkerRole role) {
   switch (role) {
     case MarkerRole::Boundary1:
@@ -267,6 +257,15 @@ void writeProblems(JsonWriter& json, const InspectedScenery& scenery) {
 }
 
 }  // namespace
+
+void writeLocation(JsonWriter& json, scenery::Location location) {
+  json.beginObject();
+  json.key("raw");
+  writePair(json, std::int64_t{location.u}, std::int64_t{location.v});
+  json.key("working");
+  writePair(json, scenery::rawToWorking(location.u), scenery::rawToWorking(location.v));
+  json.endObject();
+}
 
 int writeJson(const InspectedScenery& scenery, std::FILE* out) {
   JsonWriter json(out);

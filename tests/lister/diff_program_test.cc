@@ -5,7 +5,9 @@
 // run's own summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "builders/scenery_builder.h"
+#include "checkers/json_check.h"
 #include "lister/diff_matching.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -112,6 +115,91 @@ TEST(DiffProgram, TroubleExitsTwoWithTheReason) {
     EXPECT_EQ(run.screen, "");
     EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
   }
+}
+
+// The counts of each section: unchanged, reordered, moved, removed, added.
+using Counts = std::map<std::string, std::vector<std::size_t>>;
+
+// From the text form's section lines: "[9] Objects, 2 -> 3 records: 1
+// unchanged, 1 moved, 1 added" or "[4] Roads, 1 record: no change".
+Counts textCounts(const std::string& text) {
+  Counts counts;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] != '[') continue;
+    std::size_t nameAt = line.find("] ") + 2;
+    std::string name = line.substr(nameAt, line.find(',') - nameAt);
+    std::vector<std::size_t> numbers(5, 0);
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::size_t count;
+    std::string word;
+    const char* kNames[] = {"unchanged", "reordered", "moved", "removed", "added"};
+    while (words >> count >> word) {
+      if (word.back() == ',') word.pop_back();
+      for (std::size_t k = 0; k < 5; ++k)
+        if (word == kNames[k]) numbers[k] = count;
+    }
+    if (line.find("no change") != std::string::npos) {
+      std::size_t records = std::stoul(line.substr(line.find(", ") + 2));
+      numbers[0] = records;
+    }
+    counts[name] = numbers;
+  }
+  return counts;
+}
+
+// From the JSON form: the objects in each section's arrays, which hold
+// flat objects only.
+Counts jsonCounts(const std::string& json) {
+  Counts counts;
+  for (std::size_t at = json.find("{\"section\":\""); at != std::string::npos;
+       at = json.find("{\"section\":\"", at + 1)) {
+    std::size_t nameAt = at + 12;
+    std::string name = json.substr(nameAt, json.find('"', nameAt) - nameAt);
+    std::size_t unchangedAt = json.find("\"unchanged\":", at) + 12;
+    std::vector<std::size_t> numbers = {std::stoul(json.substr(unchangedAt))};
+    for (const char* member : {"\"reordered\":[", "\"moved\":[", "\"removed\":[", "\"added\":["}) {
+      std::size_t open = json.find(member, at) + std::string(member).size();
+      std::size_t close = json.find(']', open);
+      numbers.push_back(static_cast<std::size_t>(
+          std::count(json.begin() + static_cast<std::ptrdiff_t>(open),
+                     json.begin() + static_cast<std::ptrdiff_t>(close), '{')));
+    }
+    counts[name] = numbers;
+  }
+  return counts;
+}
+
+TEST(DiffProgram, JsonParsesAndCountsAsTheText) {
+  ScopedTempDir dir;
+  std::filesystem::copy_file(DEMO_SCENERY_PATH, dir / "DEMO.SC1");
+  ChildRun move;
+  move.directory = dir.path();
+  move.arguments = {"--operation=move", "DEMO"};
+  ASSERT_EQ(runChild(KELDRIN_PATH, move).exitStatus, 0);
+  writeFile(dir / "TOWN.SC1", town());
+  writeFile(dir / "CITY.SC1", town("City", at(16406, 16404), 1300));
+  const std::vector<std::string> kPairs[] = {
+      {"DEMO.BAK", "DEMO"}, {"TOWN", "CITY"}, {"TOWN", "TOWN"}};
+  for (const std::vector<std::string>& pair : kPairs) {
+    SCOPED_TRACE(pair[0] + " " + pair[1]);
+    ChildOutcome text = scnlist(dir, {"--diff", pair[0], pair[1]});
+    ChildOutcome json = scnlist(dir, {"--json", "--diff", pair[0], pair[1]});
+    EXPECT_EQ(json.exitStatus, text.exitStatus);
+    EXPECT_EQ(checkers::jsonError(json.screen), "") << json.screen;
+    EXPECT_EQ(std::count(json.screen.begin(), json.screen.end(), '\n'), 1);
+    Counts fromJson = jsonCounts(json.screen);
+    EXPECT_EQ(fromJson.size(), kSectionCount);
+    EXPECT_EQ(fromJson, textCounts(text.screen)) << text.screen << json.screen;
+  }
+  ChildOutcome header = scnlist(dir, {"--diff", "--json", "TOWN", "CITY"});
+  EXPECT_NE(header.screen.find("\"header\":[{\"field\":\"description\",\"old\":\"Town\",\"new\":"
+                               "\"City\"},{\"field\":\"centre\",\"old\":{\"raw\":{\"u\":"),
+            std::string::npos)
+      << header.screen;
+  EXPECT_NE(header.screen.find("{\"field\":\"boundary\",\"old\":1000,\"new\":1300}]"),
+            std::string::npos);
 }
 
 // --- After the editor's operations -------------------------------------------
