@@ -65,6 +65,29 @@ int withoutScreen(const std::string& scenery, const keldrin::BatchAnswers& answe
   return 1;
 }
 
+// An edit on the screen. Once the screen is left, the message that ended
+// the run goes to standard error and what was done to the terminal's
+// normal screen, or to standard error when the screen's bytes go to a
+// pipe or a file, whose stream stays as the screen wrote it.
+int onScreen(const std::vector<std::string>& operands) {
+  keldrin::EditorEnd end;
+  {
+    keldrin::RealTerminal terminal;
+    terminal.leaveMessageLineUnprinted();
+    end = keldrin::runEditorToEnd(terminal, files::systemFileSystem(), operands,
+                                  {!terminal.inputIsTerminal(), terminal.errorOnScreen()});
+  }
+  if (!end.failure.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, end.failure.c_str());
+  if (end.account.empty()) return end.status;
+  std::FILE* told = isatty(STDOUT_FILENO) ? stdout : stderr;
+  errno = 0;
+  std::fputs(end.account.c_str(), told);
+  if (std::fflush(told) != 0 && told == stdout)
+    std::fprintf(stderr, "%s: cannot write what was done: %s\n", kProgram,
+                 std::strerror(errno != 0 ? errno : EIO));
+  return end.status;
+}
+
 // Ends the program by the signal that interrupted the run, with the
 // signal's default action, so that the caller learns of it (128 + n in a
 // shell). The run has cleaned up already, so no core is dumped.
@@ -118,8 +141,7 @@ int main(int argc, char** argv) {
   if (command.action == keldrin::ProgramAction::Batch) {
     status = withoutScreen(command.operands.front(), command.answers);
   } else {
-    keldrin::RealTerminal terminal;
-    status = keldrin::runEditor(terminal, files::systemFileSystem(), command.operands);
+    status = onScreen(command.operands);
   }
   if (keldrin::interruptSignal() != 0) dieBy(keldrin::interruptSignal());
   return status;

@@ -2,9 +2,13 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "editor/control/option_menu.h"
 #include "editor/control/run_context.h"
+#include "editor/control/run_summary.h"
 #include "editor/control/screen_progress.h"
 #include "editor/control/working_files.h"
 #include "editor/core/interrupt.h"
@@ -44,10 +48,12 @@ void prepareHeaders(RunContext& run) {
 }
 
 // The screen's questions during the passes, and its progress counts,
-// which start again with each pass.
+// which start again with each pass; what became of the records is counted
+// for the account after the screen, of a Reorder's first pass only.
 class ScreenFrontEnd final : public RunFrontEnd {
  public:
-  explicit ScreenFrontEnd(Terminal& screen) : screen_(screen) {}
+  ScreenFrontEnd(Terminal& screen, const RunPlan& plan, RecordCounts& counts)
+      : screen_(screen), plan_(plan), counts_(counts) {}
 
   bool createMap() override {
     showMessage(screen_, "Create MAP file (Y/N)? ");
@@ -57,11 +63,52 @@ class ScreenFrontEnd final : public RunFrontEnd {
     return askYes(screen_, "Move Scenery File Center Coordinates(Y/N)?: ");
   }
   std::unique_ptr<PassProgress> sectionProgress() override {
-    return std::make_unique<ScreenProgress>(screen_);
+    bool first = ++passes_ == 1;
+    return std::make_unique<CountingProgress>(
+        first ? &counts_ : nullptr, std::make_unique<ScreenProgress>(screen_), plan_.reorder);
   }
 
  private:
   Terminal& screen_;
+  const RunPlan& plan_;
+  RecordCounts& counts_;
+  int passes_ = 0;
+};
+
+// The terminal as the run reads it, noting whether the input has ended,
+// which an abandoned run then says.
+class WatchedTerminal final : public Terminal {
+ public:
+  WatchedTerminal(Terminal& terminal, ScreenSetting setting)
+      : terminal_(terminal), setting_(setting) {}
+
+  void clear() override { terminal_.clear(); }
+  void setPosition(int row, int column) override { terminal_.setPosition(row, column); }
+  void write(std::string_view text) override { terminal_.write(text); }
+  int readKey() override { return noted(terminal_.readKey()); }
+  int readKeyEcho() override { return noted(terminal_.readKeyEcho()); }
+  std::optional<std::string> readWord(std::size_t maxLength) override {
+    std::optional<std::string> word = terminal_.readWord(maxLength);
+    // On a terminal <ESC> cancels a word; scripted keys have no <ESC> there.
+    inputEnded_ = !word && setting_.keysScripted;
+    return word;
+  }
+  void writeErrorLine(std::string_view text) override {
+    if (setting_.errorOutputOnScreen) terminal_.writeErrorLine(text);
+  }
+  void flush() override { terminal_.flush(); }
+
+  bool inputEnded() const { return inputEnded_; }
+
+ private:
+  int noted(int key) {
+    inputEnded_ = key == kKeyEndOfInput;
+    return key;
+  }
+
+  Terminal& terminal_;
+  ScreenSetting setting_;
+  bool inputEnded_ = false;
 };
 
 // On request the MAP file with its first line; the paste pass of a Reorder
@@ -114,7 +161,9 @@ void runPass(RunContext& run, RunFrontEnd& frontEnd) {
   commitRun(run);
 }
 
-void runAll(RunContext& run, const std::vector<std::string>& arguments) {
+// Returns the operation chosen (Reorder, not the Cut and Paste it runs as).
+OperationCode runAll(RunContext& run, const std::vector<std::string>& arguments,
+                     RecordCounts& counts) {
   RunPlan& plan = run.plan;
   drawMenuScreen(run.screen);
   plan.selection.selectAll();
@@ -125,9 +174,34 @@ void runAll(RunContext& run, const std::vector<std::string>& arguments) {
   drawSelectionScreen(run.screen, plan.names.scenery, plan.names.cut, deleteOperation,
                       plan.selection);
   if (!selectCategories(run.screen, plan.selection, deleteOperation)) throw RunFailure::abandoned();
-  ScreenFrontEnd frontEnd(run.screen);
+  OperationCode chosen = plan.reorder ? OperationCode::Reorder : plan.operation;
+  ScreenFrontEnd frontEnd(run.screen, plan, counts);
   runPasses(run, frontEnd);
   showMessage(run.screen, "All done\n");
+  return chosen;
+}
+
+// The message that ended the run, on one line.
+std::string failureLine(const RunFailure& failure) {
+  std::string line = failure.text();
+  if (failure.form() == RunFailure::Form::WithReason) line += failure.reason();
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// What to tell of a run that ended before "All done".
+EditorEnd endOf(const RunFailure& failure, const WatchedTerminal& terminal) {
+  EditorEnd end{failure.status(), {}, {}};
+  if (failure.form() != RunFailure::Form::Abandoned) {
+    end.failure = failureLine(failure);
+  } else if (interruptRequested()) {
+    // The program dies by the signal, which tells it.
+  } else if (terminal.inputEnded()) {
+    end.failure = "end of input before the edit was chosen; nothing written";
+  } else {
+    end.account = "Abandoned; nothing written\n";
+  }
+  return end;
 }
 
 void showEnd(Terminal& terminal, const RunFailure& failure) {
@@ -167,24 +241,41 @@ void catchInterrupts() {
 
 int runEditor(Terminal& terminal, files::FileSystem& files,
               const std::vector<std::string>& arguments) {
+  return runEditorToEnd(terminal, files, arguments, {true, true}).status;
+}
+
+EditorEnd runEditorToEnd(Terminal& screen, files::FileSystem& files,
+                         const std::vector<std::string>& arguments, ScreenSetting setting) {
+  WatchedTerminal terminal(screen, setting);
   // The run's files are removed, when it fails, as the context goes.
   auto run = std::make_unique<RunContext>(terminal, files);
-  int status = 0;
+  EditorEnd end;
+  RecordCounts counts;
+  std::optional<OperationCode> done;
   try {
-    runAll(*run, arguments);
+    done = runAll(*run, arguments, counts);
   } catch (const RunFailure& failure) {
     showEnd(terminal, failure);
-    status = failure.status();
+    end = endOf(failure, terminal);
   } catch (const std::exception& fault) {
     // A fault of the editor itself: the run is abandoned like any failed
     // one, so the scenery file stays as it was and nothing is left behind.
-    showEnd(terminal,
-            RunFailure::message(std::string("Internal error, run abandoned: ") + fault.what()));
-    status = 1;
+    RunFailure internal =
+        RunFailure::message(std::string("Internal error, run abandoned: ") + fault.what());
+    showEnd(terminal, internal);
+    end = endOf(internal, terminal);
+  }
+  if (done) {
+    // The edit is made: nothing may report it otherwise.
+    try {
+      end.account = runSummary(*run, *done, counts);
+    } catch (const std::exception&) {
+      end.account = "All done\n";
+    }
   }
   run.reset();
   terminal.flush();
-  return status;
+  return end;
 }
 
 }  // namespace keldrin

@@ -21,6 +21,33 @@ namespace keldrin {
 int runEditor(Terminal& terminal, files::FileSystem& files,
               const std::vector<std::string>& arguments);
 
+// How a run on the screen ended, to be told once the screen is left.
+struct EditorEnd {
+  int status = 0;
+  // The message that ended the run in one line, the system's reason on
+  // it ("Unable to open source file X.SC1 : No such file or directory");
+  // empty after "All done", <ESC> or an interrupt.
+  std::string failure;
+  // What was done, in the words of run_summary.h, or "Abandoned; nothing
+  // written" after <ESC>; lines ended by line feeds.
+  std::string account;
+};
+
+// Where the screen of a run is.
+struct ScreenSetting {
+  // The keys come from a stream (standard input not a terminal), where a
+  // word read that gives nothing means that the input ended.
+  bool keysScripted = true;
+  // The error output shows on the screen. When it does not, the system's
+  // reason of a failure goes to it only on the failure's one line after
+  // the run.
+  bool errorOutputOnScreen = false;
+};
+
+// The same run, with what to tell after it.
+EditorEnd runEditorToEnd(Terminal& terminal, files::FileSystem& files,
+                         const std::vector<std::string>& arguments, ScreenSetting setting);
+
 // Catches the interrupting signals and hands them to the terminal's reads:
 // a run they interrupt is abandoned like one ended with <ESC>.
 void catchInterrupts();

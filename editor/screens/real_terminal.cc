@@ -212,7 +212,7 @@ void RealTerminal::finish() {
     sendNow(kAlternateScreenOff);
     onAlternateScreen_ = false;
     if (rawMode_) rawMode_->restoreSaved();
-    if (!lastWords.empty()) sendNow(lastWords + "\n");
+    if (printMessageLine_ && !lastWords.empty()) sendNow(lastWords + "\n");
   }
   if (inputIsTerminal_) {
     rawMode_.reset();

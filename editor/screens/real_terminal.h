@@ -107,6 +107,10 @@ class RealTerminal final : public Terminal {
 
   bool inputIsTerminal() const { return inputIsTerminal_; }
   bool fullScreen() const { return fullScreen_; }
+  bool errorOnScreen() const { return errorOnScreen_; }
+  // Leaves the message line unprinted when the full screen is left: the
+  // caller tells the end of the run in its own words instead.
+  void leaveMessageLineUnprinted() { printMessageLine_ = false; }
   // errno of the first write to the screen or the error output that failed;
   // 0 while every write succeeded. Screen output stops after its first
   // failure; the error output is still tried.
@@ -138,6 +142,7 @@ class RealTerminal final : public Terminal {
   bool inputIsTerminal_;
   bool fullScreen_;
   bool errorOnScreen_;  // the error output is that terminal too
+  bool printMessageLine_ = true;
   FdByteSource input_;
   ScriptedInput script_;
   KeyboardBytes keyboard_;

@@ -68,6 +68,53 @@ TEST(KeldrinProgram, MissingSceneryFileEndsTheRun) {
   EXPECT_EQ(dir.fileNames(), Files{});
 }
 
+// With the screen sent away, every way a run ends is one line on
+// standard error (and the screen's stream as the screen wrote it).
+TEST(KeldrinProgram, EveryEndOfAScriptedRunIsToldOnStandardError) {
+  static const struct {
+    const char* name;
+    const char* scenery;  // TOWN.SC1: "marked", "bare" (no markers), "damaged", or none
+    const char* keys;
+    int status;
+    const char* errors;
+  } kCases[] = {
+      {"missing file", "", "MY\r", 1,
+       "KELDRIN: Unable to open source file TOWN.SC1 : No such file or directory\n"},
+      {"no markers", "bare", "MY\r", 1, "KELDRIN: Could not locate boundary markers\n"},
+      {"damaged file", "damaged", "MY\r", 1,
+       "KELDRIN: Unable to edit source file TOWN.SC1 : The Timing Gates section offset 80 is "
+       "at or past the end of the file\n"},
+      {"end of input", "marked", "M", 1,
+       "KELDRIN: end of input before the edit was chosen; nothing written\n"},
+      {"end of input at the CUT file name", "marked", "C", 1,
+       "KELDRIN: end of input before the edit was chosen; nothing written\n"},
+      {"<ESC>", "marked", "MY\x1b", 1, "Abandoned; nothing written\n"},
+      {"a Move", "marked", "MY\r", 0,
+       "TOWN.SC1 changed by Move:\n  Navaids: 1 moved\n  Polygons: unchanged\n"
+       "  Rivers: unchanged\n  Roads: 1 moved\n  Lines: unchanged\n"
+       "  Runways: unchanged\n  Mountains: unchanged\n  Timing Gates: unchanged\n"
+       "  Objects: 5 kept, 1 moved\nFiles written: TOWN.SC1, backup TOWN.BAK\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    std::string kind = c.scenery;
+    if (kind == "marked") writeFile(dir / "TOWN.SC1", markedTown());
+    if (kind == "bare") writeFile(dir / "TOWN.SC1", SceneryBuilder().build());
+    if (kind == "damaged") writeFile(dir / "TOWN.SC1", truncatedAt(SceneryBuilder().build(), 80));
+    ChildRun run;
+    run.directory = dir.path();
+    run.arguments = {"TOWN"};
+    run.keys = c.keys;
+    ChildOutcome child = runChild(KELDRIN_PATH, run);
+    EXPECT_EQ(child.exitStatus, c.status);
+    EXPECT_EQ(child.errors, c.errors);
+    // The screen's stream ends as the screen left it.
+    EXPECT_EQ(child.screen.find("KELDRIN: "), std::string::npos);
+    EXPECT_EQ(child.screen.find("nothing written"), std::string::npos);
+  }
+}
+
 TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
   static const struct {
     const char* argument;

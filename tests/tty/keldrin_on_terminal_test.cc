@@ -196,13 +196,20 @@ class KeldrinOnTerminal : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  // The run ended with "All done" and status 0, the terminal as it was.
-  static void expectAllDone(PtySession& session) {
+  // The run ended with "All done" and status 0, the terminal as it was,
+  // and below the user's screen what was done: `account` whole, or its
+  // first and last lines.
+  static void expectAllDone(PtySession& session, std::string_view account,
+                            std::string_view lastLine = {}) {
     EXPECT_EQ(session.waitForExit(), 0);
     EXPECT_EQ(session.screen().alternate().row(24), "All done");
     EXPECT_EQ(session.screen().alternate().cursorRow(), 25);
     EXPECT_EQ(session.screen().alternate().cursorColumn(), 1);
-    expectScreenGivenBack(session, "All done\n");
+    if (lastLine.empty()) return expectScreenGivenBack(session, account);
+    std::string text = session.screen().text();
+    std::string start = std::string(kUserScreen) + std::string(account) + "\n";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    EXPECT_TRUE(text.ends_with("\n" + std::string(lastLine) + "\n")) << text;
   }
 
   // The editor has left its alternate screen, once: the user's screen is
@@ -255,7 +262,18 @@ TEST_F(KeldrinOnTerminal, MoveShowsTheMenuTheSelectionAndTheCounts) {
   }
 
   ASSERT_TRUE(session.typeKeys("\r"));
-  expectAllDone(session);
+  expectAllDone(session,
+                "TOWN.SC1 changed by Move:\n"
+                "  Navaids: 1 moved\n"
+                "  Polygons: unchanged\n"
+                "  Rivers: unchanged\n"
+                "  Roads: 1 kept, 1 moved\n"
+                "  Lines: unchanged\n"
+                "  Runways: unchanged\n"
+                "  Mountains: unchanged\n"
+                "  Timing Gates: unchanged\n"
+                "  Objects: 5 kept, 1 moved\n"
+                "Files written: TOWN.SC1, backup TOWN.BAK\n");
 
   // Every record read is counted beside its section and, in Objects, its
   // type: markers too; an empty section shows no count.
@@ -314,7 +332,8 @@ TEST_F(KeldrinOnTerminal, DeleteAsksTheNameAndWritesTheMapFile) {
   ASSERT_TRUE(session.waitForText(24, 1, "Create MAP file (Y/N)? "));
   ASSERT_TRUE(session.waitForCursor(24, 24));
   ASSERT_TRUE(session.typeKeys("y"));
-  expectAllDone(session);
+  expectAllDone(session, "TOWN.SC1 changed by Delete:",
+                "Files written: TOWN.SC1, backup TOWN.BAK, MAP file TOWN.MAP");
 
   // The group is gone with the windsock among it; the radio towers, the
   // markers, are left out; the farther windsock is an ordinary object.
@@ -358,7 +377,8 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
                 "     Source File: TOWN.SC1                        Cut File: GROUP.CUT"),
         22, 75));
     ASSERT_TRUE(copy.typeKeys("\r"));
-    expectAllDone(copy);
+    expectAllDone(copy, "TOWN.SC1 changed by Copy:",
+                  "Files written: TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT");
   }
   EXPECT_EQ(get("TOWN.SC1"), town());
   EXPECT_EQ(files(),
@@ -373,7 +393,8 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
   ASSERT_TRUE(follow(paste, {{24, kMarkersPrompt, "y"},
                              {22, kSelectionPrompt, "\r"},
                              {24, "Create MAP file (Y/N)? ", "n"}}));
-  expectAllDone(paste);
+  expectAllDone(paste,
+                "VILLAGE.SC1 changed by Paste:", "Files written: VILLAGE.SC1, backup VILLAGE.BAK");
 
   // The copied group lands with the later windsock of TOWN on VILLAGE's
   // windsock, 1000 units further on, at the top of each section; the
@@ -395,6 +416,8 @@ TEST_F(KeldrinOnTerminal, CopyToACutFileAndPasteItElsewhere) {
 
 // Every way out of a run before "All done" leaves the scenery file as it
 // was and gives the user's screen back; <ESC> does so at every prompt.
+constexpr const char* kAbandoned = "Abandoned; nothing written\n";
+
 TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
   static const struct {
     const char* name;
@@ -407,18 +430,18 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
        {},
        {{24, "Enter Scenery file name (.SC1 is assumed):", "TO\x1b"}},
        1,
-       "No scenery file name given\n"},
-      {"<ESC> on the menu", {"TOWN"}, {{24, kMenuPrompt, "\x1b"}}, 1, ""},
+       "KELDRIN: No scenery file name given\n"},
+      {"<ESC> on the menu", {"TOWN"}, {{24, kMenuPrompt, "\x1b"}}, 1, kAbandoned},
       {"<ESC> at the CUT file name",
        {"TOWN"},
        {{24, kMenuPrompt, "c"}, {24, kCutPrompt, "GR\x1b"}},
        1,
-       ""},
+       kAbandoned},
       {"<ESC> at Save Markers",
        {"TOWN"},
        {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "\x1b"}},
        1,
-       ""},
+       kAbandoned},
       {"<ESC> at the MAP question",
        {"TOWN"},
        {{24, kMenuPrompt, "d"},
@@ -426,7 +449,7 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
         {22, kSelectionPrompt, "\r"},
         {24, kMapPrompt, "\x1b"}},
        1,
-       ""},
+       kAbandoned},
       {"<ESC> at the centre question",
        {"TOWN"},
        {{24, kMenuPrompt, "a"},
@@ -434,7 +457,7 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
         {22, kSelectionPrompt, "\r"},
         {24, kCentrePrompt, "\x1b"}},
        1,
-       ""},
+       kAbandoned},
       {"<ESC> on the selection screen of a Copy",
        {"TOWN"},
        {{24, kMenuPrompt, "C"},
@@ -442,7 +465,7 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
         {24, kMarkersPrompt, "y"},
         {22, kSelectionPrompt, "\x1b"}},
        1,
-       ""},
+       kAbandoned},
       {"Ctrl-C on the selection screen",
        {"TOWN"},
        {{24, kMenuPrompt, "M"}, {24, kMarkersPrompt, "n"}, {22, kSelectionPrompt, "\x03"}},
@@ -452,7 +475,7 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
        {"NOWHERE"},
        {},
        1,
-       "Unable to open source file NOWHERE.SC1 : No such file or directory\n"},
+       "KELDRIN: Unable to open source file NOWHERE.SC1 : No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -462,7 +485,7 @@ TEST_F(KeldrinOnTerminal, WaysOutGiveTheScreenBackAndLeaveTheFileAsItWas) {
     ASSERT_TRUE(start(session, c.arguments));
     ASSERT_TRUE(follow(session, c.steps));
     EXPECT_EQ(session.waitForExit(), c.status);
-    if (*c.lastWords == '\0') {
+    if (c.lastWords == kAbandoned || *c.lastWords == '\0') {
       EXPECT_EQ(session.screen().alternate().text(), "");
     }
     expectScreenGivenBack(session, c.lastWords);
