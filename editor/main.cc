@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "editor/control/main_loop.h"
 #include "editor/control/program_options.h"
 #include "editor/control/undo.h"
+#include "editor/core/file_names.h"
 #include "editor/core/interrupt.h"
 #include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
@@ -36,33 +38,46 @@ int usageError(const std::string& error) {
   return kUsageError;
 }
 
-// Puts the scenery's backup back; what happened on standard output, a
-// refusal on standard error.
-int undo(const std::string& scenery) {
-  keldrin::UndoOutcome outcome = keldrin::undoLastEdit(files::systemFileSystem(), scenery);
-  if (outcome.status != 0) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.message.c_str());
-    return outcome.status;
+// Puts each scenery's backup back in turn; what happened on standard
+// output, a refusal on standard error, and the others go on.
+int undo(const std::vector<std::string>& sceneries) {
+  int status = 0;
+  for (const std::string& scenery : sceneries) {
+    keldrin::UndoOutcome outcome = keldrin::undoLastEdit(files::systemFileSystem(), scenery);
+    if (outcome.status != 0) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: %s\n", kProgram, outcome.message.c_str());
+      status = std::max(status, outcome.status);
+    } else if (printed(outcome.message + "\n") != 0) {
+      status = 1;
+    }
   }
-  return printed(outcome.message + "\n");
+  return status;
 }
 
-// An edit with its answers given: the summary on standard output, a
-// failure on standard error.
-int withoutScreen(const std::string& scenery, const keldrin::BatchAnswers& answers) {
-  keldrin::BatchOutcome outcome =
-      keldrin::runWithoutScreen(files::systemFileSystem(), scenery, answers);
-  if (outcome.status != 0) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, outcome.failure.c_str());
-    return outcome.status;
-  }
-  errno = 0;
-  if (printed(outcome.summary) == 0) return 0;
-  // The edit stands; only its account is lost, which the caller must learn.
-  std::fprintf(stderr, "%s: cannot write the summary: %s%s\n", kProgram,
-               std::strerror(errno != 0 ? errno : EIO),
-               answers.dryRun ? "" : " (the edit is made)");
-  return 1;
+// Edits with their answers given, one scenery after another: each
+// summary on standard output, each failure on standard error, named by
+// its scenery when there are several.
+int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::BatchAnswers& answers) {
+  bool several = sceneries.size() > 1;
+  bool accountLost = false;
+  auto tell = [&](const std::string& given, const keldrin::BatchOutcome& outcome) {
+    if (outcome.status != 0) {
+      std::fflush(stdout);
+      std::string name = several ? keldrin::deriveFileNames(given).scenery + ": " : "";
+      std::fprintf(stderr, "%s: %s%s\n", kProgram, name.c_str(), outcome.failure.c_str());
+      return;
+    }
+    errno = 0;
+    if (accountLost || printed(outcome.summary) == 0) return;
+    // The edit stands; only its account is lost, which the caller must learn.
+    accountLost = true;
+    std::fprintf(stderr, "%s: cannot write the summary: %s%s\n", kProgram,
+                 std::strerror(errno != 0 ? errno : EIO),
+                 answers.dryRun ? "" : " (the edit is made)");
+  };
+  int status = keldrin::runEachWithoutScreen(files::systemFileSystem(), sceneries, answers, tell);
+  return accountLost ? 1 : status;
 }
 
 // An edit on the screen. Once the screen is left, the message that ended
@@ -123,7 +138,7 @@ int main(int argc, char** argv) {
     case keldrin::ProgramAction::UsageError:
       return usageError(command.usageError);
     case keldrin::ProgramAction::Undo:
-      return undo(command.operands.front());
+      return undo(command.operands);
     case keldrin::ProgramAction::Batch:
     case keldrin::ProgramAction::Edit:
       break;
@@ -139,7 +154,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   int status = 0;
   if (command.action == keldrin::ProgramAction::Batch) {
-    status = withoutScreen(command.operands.front(), command.answers);
+    status = withoutScreen(command.operands, command.answers);
   } else {
     status = onScreen(command.operands);
   }

@@ -10,6 +10,7 @@
 #include "editor/control/run_context.h"
 #include "editor/control/run_summary.h"
 #include "editor/control/working_files.h"
+#include "editor/core/interrupt.h"
 #include "editor/core/run_failure.h"
 #include "files/dry_run_file_system.h"
 #include "scenery/layout.h"
@@ -100,6 +101,18 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
     }
   }
   return outcome;
+}
+
+int runEachWithoutScreen(files::FileSystem& files, const std::vector<std::string>& sceneries,
+                         const BatchAnswers& answers, const BatchTeller& tell) {
+  int status = 0;
+  for (const std::string& given : sceneries) {
+    BatchOutcome outcome = runWithoutScreen(files, given, answers);
+    tell(given, outcome);
+    if (outcome.status != 0) status = 1;
+    if (interruptRequested()) break;
+  }
+  return status;
 }
 
 }  // namespace keldrin

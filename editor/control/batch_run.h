@@ -5,7 +5,9 @@
 // file system that writes nothing to the disk.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editor/control/program_options.h"
 #include "files/file_system.h"
@@ -23,5 +25,18 @@ struct BatchOutcome {
 // dry run reads only.
 BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given,
                               const BatchAnswers& answers);
+
+// What a run over several sceneries tells of each as it is done: the name
+// as given and its outcome.
+using BatchTeller = std::function<void(const std::string& given, const BatchOutcome& outcome)>;
+
+// Edits each scenery in turn exactly as a run of its own would (its own
+// lock, transaction and backup); one that cannot be edited is left as it
+// was and the others go on. Nothing is kept from one to the next, so the
+// memory does not grow with their number. A signal that interrupts one
+// ends the run there. Returns 0 when every edit was made (or would be),
+// else 1.
+int runEachWithoutScreen(files::FileSystem& files, const std::vector<std::string>& sceneries,
+                         const BatchAnswers& answers, const BatchTeller& tell);
 
 }  // namespace keldrin

@@ -11,8 +11,8 @@ namespace keldrin {
 
 const char* const kHelpText =
     "Usage: KELDRIN [OPTION]... [SCENERY]\n"
-    "  or:  KELDRIN --operation=OPERATION [ANSWER]... [--dry-run] SCENERY\n"
-    "  or:  KELDRIN --undo SCENERY\n"
+    "  or:  KELDRIN --operation=OPERATION [ANSWER]... [--dry-run] SCENERY...\n"
+    "  or:  KELDRIN --undo SCENERY...\n"
     "Edit a group of objects in a scenery file (.SC1 is assumed when the name\n"
     "has no '.'). The group is marked in the scenery with two radio towers at\n"
     "opposite corners and windsocks at its key points; the operation is chosen\n"
@@ -27,6 +27,9 @@ const char* const kHelpText =
     "With --operation no screen is drawn: the options answer the questions, one\n"
     "line per section tells what the edit did, and a failure is told on\n"
     "standard error. An option the operation never asks about is an error.\n"
+    "Several sceneries are edited in turn, each as a run of its own; one that\n"
+    "cannot be edited is left as it was, named on standard error, and the\n"
+    "others go on. Copy and cut take one scenery.\n"
     "      --operation=OPERATION  move, move-all, delete, copy, cut, paste or\n"
     "                             reorder\n"
     "      --cut-file=NAME        the CUT file of copy, cut and paste, named as at\n"
@@ -81,6 +84,7 @@ const char* const kHelpText =
     "  KELDRIN --operation=copy --cut-file=GROUP --rectangle=16500:16400,16520:16420 \\\n"
     "          --key-point=16510:16410 TOWN\n"
     "  KELDRIN --operation=paste --cut-file=GROUP --key-point=16610:16510 FIELD\n"
+    "  KELDRIN --operation=paste --cut-file=GROUP --key-point=16610:16510 *.SC1\n"
     "  KELDRIN --undo TOWN\n"
     "\n"
     "When standard input is not a terminal and --operation is not given, keys\n"
@@ -249,7 +253,6 @@ class CommandReader {
     }
     if (!line.error.empty()) return usageError(line.error);
     command_.operands = line.operands;
-    if (line.operands.size() > 1) return usageError("extra operand '" + line.operands[1] + "'");
     command_.answers.selection.selectAll();
     for (const command_line::GivenOption& option : line.options)
       if (!take(option)) return command_;
@@ -434,6 +437,9 @@ class CommandReader {
       if (answers.dryRun) return usageError("'--dry-run' needs '--operation'");
       if (!answered_.empty())
         return usageError(optionName(answered_.front()) + " needs '--operation'");
+      // The screen edits one scenery.
+      if (command_.operands.size() > 1)
+        return usageError("extra operand '" + command_.operands[1] + "'");
       return action(ProgramAction::Edit);
     }
     for (int id : answered_)
@@ -447,6 +453,11 @@ class CommandReader {
     for (int type = 0; typesGiven_ && type < scenery::kTypeEntryCount; ++type)
       command_.answers.selection.setSelected(scenery::kFirstTypeEntry + type, typesListed_[type]);
     if (!hasScenery) return usageError("'--operation' needs a SCENERY operand");
+    bool copyOrCut =
+        answers.operation == OperationCode::Copy || answers.operation == OperationCode::Cut;
+    if (copyOrCut && command_.operands.size() > 1)
+      return usageError(operationName_ + " takes one SCENERY, not " +
+                        std::to_string(command_.operands.size()) + ": a CUT file holds one group");
     return action(ProgramAction::Batch);
   }
 

@@ -34,8 +34,9 @@ enum class ProgramAction { Help, Version, Edit, Batch, Undo, UsageError };
 
 struct ProgramCommand {
   ProgramAction action = ProgramAction::Edit;
-  // The scenery operand: none or one (an edit on the screen asks for the
-  // name when there is none; a run without the screen and an undo need it).
+  // The scenery operands: none or one for an edit on the screen (which
+  // asks for the name when there is none); one or more for a run without
+  // the screen (one for Copy and Cut) and for an undo, each edited in turn.
   std::vector<std::string> operands;
   BatchAnswers answers;    // for Batch
   std::string usageError;  // for UsageError: "unknown option '--bogus'"
