@@ -7,6 +7,7 @@
 
 #include "lister/diff_json.h"
 #include "lister/diff_matching.h"
+#include "lister/diff_svg.h"
 #include "lister/diff_text.h"
 #include "lister/inspected_scenery.h"
 #include "scenery/file_names.h"
@@ -57,9 +58,11 @@ int runDiff(Output form, std::string_view oldName, std::string_view newName, std
     case Output::Json:
       writeDiffJson(oldSide, newSide, diff, out);
       break;
+    case Output::Svg:
+      writeDiffSvg(oldSide, newSide, diff, out, err);
+      break;
     case Output::Listing:
     case Output::Check:
-    case Output::Svg:
       writeDiffText(oldSide, newSide, diff, out);
       break;
   }

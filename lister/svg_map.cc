@@ -179,6 +179,10 @@ Extent mapExtent(const SceneryMap& map) {
   Extent extent;
   if (map.centre) extent.add(working(*map.centre));
   for (const MapRecord& record : map.records) extent.add(working(record.location));
+  if (map.changes != nullptr) {
+    for (const MapMovedRecord& moved : map.changes->moved) extent.add(working(moved.from.location));
+    for (const MapRecord& record : map.changes->removed) extent.add(working(record.location));
+  }
   addGroup(extent, map);
   return extent;
 }
@@ -369,6 +373,23 @@ void writeStart(Svg& svg, const Panel& whole, const std::optional<Panel>& detail
 }
 
 // --- Title block -----------------------------------------------------------------
+constexpr const char* kAddedColour = "#1a9641";
+
+// What changed since the older file, on the title block's third line.
+void writeChangesTitle(Svg& svg, const MapChanges& changes, double left) {
+  svg.put("<text x=\"%.0f\" y=\"72\" font-size=\"13\" fill=\"#000\">Changes from ", left);
+  svg.text(changes.oldFileName);
+  svg.put(": %zu moved, %zu reordered, %zu removed, %zu added", changes.moved.size(),
+          changes.reordered, changes.removed.size(), changes.added.size());
+  if (!changes.header.empty()) {
+    svg.raw("; ");
+    svg.text(changes.header);
+  } else {
+    svg.raw("; the header unchanged");
+  }
+  svg.raw("</text>\n");
+}
+
 void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
   constexpr double kLeft = 20;
   svg.put("<text x=\"%.0f\" y=\"30\" font-size=\"18\" font-weight=\"bold\" fill=\"#000\">", kLeft);
@@ -402,6 +423,7 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
   }
   svg.raw("</text>\n");
 
+  if (map.changes != nullptr) writeChangesTitle(svg, *map.changes, kLeft);
   if (map.problemCount > 0) {
     svg.put(
         "<text x=\"%.0f\" y=\"72\" font-size=\"13\" fill=\"%s\">Damaged file: %d "
@@ -686,12 +708,72 @@ void writeCentre(Svg& svg, const SceneryMap& map, const Panel& panel) {
       c.u, c.v, x, y, x - 10, y, x + 10, x, y - 10, y + 10);
 }
 
+// --- Changes since the older file ------------------------------------------------
+// The old places of moved records, faint, under everything else.
+void writeOldPlaces(Svg& svg, const SceneryMap& map, const Panel& panel) {
+  if (map.changes == nullptr) return;
+  svg.raw("<g id=\"old-places\" opacity=\"0.35\">\n");
+  for (const MapMovedRecord& moved : map.changes->moved) {
+    Point p = working(moved.from.location);
+    if (!panel.frame.shows(p, 2 * panel.glyphSize)) continue;
+    const SectionStyle& style = sectionStyle(moved.from.section);
+    svg.put("<g color=\"%s\" fill=\"%s\">", style.ink, style.fill);
+    useGlyph(svg, panel.glyphs, recordGlyph(moved.from), panel.frame.x(p.u), panel.frame.y(p.v));
+    svg.put("<title>%s %d of ", scenery::sectionLayout(moved.from.section).name, moved.from.number);
+    svg.text(map.changes->oldFileName);
+    svg.raw(" at ");
+    svg.location(moved.from);
+    svg.put(", moved by %+.4f:%+.4f</title></use></g>\n", moved.du, moved.dv);
+  }
+  svg.raw("</g>\n");
+}
+
+// An arrow from each moved record's old place to its new one, in the ink
+// of its section; a cross at each removed record's old place; a ring
+// round each added record.
+void writeChangeMarks(Svg& svg, const SceneryMap& map, const Panel& panel) {
+  if (map.changes == nullptr) return;
+  const Frame& f = panel.frame;
+  svg.raw("<g id=\"moves\">\n");
+  for (const MapMovedRecord& moved : map.changes->moved) {
+    Point from = working(moved.from.location), to = working(map.records[moved.to].location);
+    if (!f.shows(from, 0) && !f.shows(to, 0)) continue;
+    const char* ink = sectionStyle(moved.from.section).ink;
+    svg.put("<g stroke=\"%s\" fill=\"%s\">", ink, ink);
+    writeArrow(svg, f.x(from.u), f.y(from.v), f.x(to.u), f.y(to.v), panel.glyphSize + 2);
+    svg.raw("</g>\n");
+  }
+  svg.raw("</g>\n<g id=\"removed\" fill=\"none\" stroke-width=\"2\">\n");
+  double arm = std::max(4.0, panel.glyphSize * 1.2);
+  for (const MapRecord& record : map.changes->removed) {
+    Point p = working(record.location);
+    if (!f.shows(p, arm)) continue;
+    double x = f.x(p.u), y = f.y(p.v);
+    svg.put("<path stroke=\"%s\" d=\"M%.1f %.1fL%.1f %.1fM%.1f %.1fL%.1f %.1f\"><title>%s %d of ",
+            sectionStyle(record.section).ink, x - arm, y - arm, x + arm, y + arm, x - arm, y + arm,
+            x + arm, y - arm, scenery::sectionLayout(record.section).name, record.number);
+    svg.text(map.changes->oldFileName);
+    svg.raw(" at ");
+    svg.location(record);
+    svg.raw(", removed</title></path>\n");
+  }
+  svg.put("</g>\n<g id=\"added\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\">\n", kAddedColour);
+  for (std::size_t index : map.changes->added) {
+    Point p = working(map.records[index].location);
+    if (!f.shows(p, arm)) continue;
+    svg.put("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>\n", f.x(p.u), f.y(p.v), arm + 1);
+  }
+  svg.raw("</g>\n");
+}
+
 void writePanel(Svg& svg, const SceneryMap& map, const Panel& panel, const char* groupId,
                 const Counts& counts) {
+  writeOldPlaces(svg, map, panel);
   // The group's records over the others, so that a crowd cannot hide them.
   for (SectionKind section : kDrawOrder) writeSection(svg, map, panel, section, false);
   writeHalos(svg, map, panel);
   for (SectionKind section : kDrawOrder) writeSection(svg, map, panel, section, true);
+  writeChangeMarks(svg, map, panel);
   writeLabels(svg, map, panel);
   writeGroup(svg, map, panel, groupId, counts);
   writeMove(svg, map, panel);
@@ -825,12 +907,34 @@ void writeKindLegend(Legend& legend, const Counts& counts) {
   if (!any) legend.line("no navaids, objects or SEE objects");
 }
 
+void writeChangesLegend(Svg& svg, Legend& legend, const MapChanges& changes) {
+  legend.heading("Changes from the older file");
+  double x = legend.symbolX(), y = legend.symbolY();
+  svg.put("<g stroke=\"#444444\" fill=\"#444444\">");
+  writeArrow(svg, x - 8, y, x + 9, y, 0);
+  svg.raw("</g>");
+  legend.line("moved: from its old place, faint", changes.moved.size());
+  x = legend.symbolX();
+  y = legend.symbolY();
+  svg.put(
+      "<path fill=\"none\" stroke=\"#444444\" stroke-width=\"2\" d=\"M%.0f %.0fL%.0f %.0fM%.0f "
+      "%.0fL%.0f %.0f\"/>",
+      x - 5, y - 5, x + 5, y + 5, x - 5, y + 5, x + 5, y - 5);
+  legend.line("removed, at its old place", changes.removed.size());
+  svg.put(
+      "<circle cx=\"%.0f\" cy=\"%.0f\" r=\"6\" fill=\"none\" stroke=\"%s\" stroke-width=\"2\"/>",
+      legend.symbolX(), legend.symbolY(), kAddedColour);
+  legend.line("added", changes.added.size());
+  legend.line("reordered, not drawn", changes.reordered);
+}
+
 void writeLegend(Svg& svg, const SceneryMap& map, const Counts& counts) {
   Legend first(svg, kLegendLeft);
   writeSectionLegend(first, counts);
   writeGroupLegend(svg, first, map, counts);
   Legend second(svg, kLegendLeft + kLegendColumn);
   writeKindLegend(second, counts);
+  if (map.changes != nullptr) writeChangesLegend(svg, second, *map.changes);
 }
 
 }  // namespace

@@ -52,6 +52,26 @@ struct MapMove {
   scenery::Location to;
 };
 
+// What changed since an older file, drawn over the map of the newer one:
+// each moved record's old place faint with an arrow to its new place,
+// removed records as crosses at their old places, added ones ringed.
+struct MapMovedRecord {
+  MapRecord from;  // as it was, at its old place, with its old number
+  std::size_t to;  // the record where it is now, in SceneryMap::records
+  double du, dv;   // the shift in working units
+};
+
+struct MapChanges {
+  std::string_view oldFileName;
+  std::span<const MapMovedRecord> moved;
+  std::span<const MapRecord> removed;  // at their old places, with old numbers
+  std::span<const std::size_t> added;  // in SceneryMap::records
+  std::size_t reordered = 0;           // counted in the title, not drawn
+  // The header fields that differ, in words: "centre 16522.0000:16410.0000
+  // to 16525.0000:16412.0000". Empty when none does.
+  std::string_view header;
+};
+
 struct SceneryMap {
   std::string_view fileName;
   std::span<const std::uint8_t> description;  // up to its zero byte
@@ -65,6 +85,8 @@ struct SceneryMap {
   // Why the markers are not known, when they are not: "the Objects section
   // is damaged at offset 771". Empty when they are.
   std::string_view markersUnknown;
+  // Drawn over the map when it is the newer side of a diff.
+  const MapChanges* changes = nullptr;
   // A damaged file: how many problems its check found and the first one.
   int problemCount = 0;
   std::string_view firstProblem;

@@ -41,14 +41,8 @@ std::vector<MapRecord> mapRecords(const InspectedScenery& scenery, const Operati
   std::vector<MapRecord> records;
   records.reserve(scenery.records.size());
   for (const InspectedRecord& record : scenery.records) {
-    bool navaid = record.section == scenery::SectionKind::Navaids;
-    MapRecord drawn{record.section,
-                    static_cast<std::int16_t>(record.number),
-                    navaid ? std::uint16_t{record.navaidKind} : record.objectKind,
-                    record.markerType,
-                    record.coarseOnly,
-                    record.location,
-                    moveRole(scenery.markers, record)};
+    MapRecord drawn = mapRecordOf(record);
+    drawn.role = moveRole(scenery.markers, record);
     drawn.inGroup = group != nullptr && group->takes(record);
     records.push_back(drawn);
   }
@@ -61,7 +55,18 @@ std::string problemLine(const scenery::Problem& problem) {
 
 }  // namespace
 
-int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
+MapRecord mapRecordOf(const InspectedRecord& record) {
+  bool navaid = record.section == scenery::SectionKind::Navaids;
+  return {record.section,
+          static_cast<std::int16_t>(record.number),
+          navaid ? std::uint16_t{record.navaidKind} : record.objectKind,
+          record.markerType,
+          record.coarseOnly,
+          record.location};
+}
+
+int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err,
+             const MapChanges* changes) {
   const MarkerSet& markers = scenery.markers;
   bool group = scenery.rectangleKnown();
   const OperationPreview* taking = highlighted(scenery);
@@ -77,6 +82,7 @@ int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err) {
   map.markersUnknown = unknown;
   if (taking != nullptr) map.groupOperation = taking->operation.name;
   map.fileName = scenery.fileName;
+  map.changes = changes;
   map.records = records;
   if (scenery.headerRead) {
     // The title shows the description field, not what runs on past it.

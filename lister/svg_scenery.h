@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lister/inspected_scenery.h"
+#include "lister/svg_map.h"
 
 namespace lister {
 
@@ -12,6 +13,11 @@ namespace lister {
 // on `err`. Returns the exit status: 1 when the file has a problem (the
 // map then shows what could be read), else 0. Writes to `out` are left
 // for the caller to check, as for the listing.
-int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err);
+// With `changes`, what changed since an older file is drawn over it.
+int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err,
+             const MapChanges* changes = nullptr);
+
+// A record as the map draws it, an ordinary one outside any group.
+MapRecord mapRecordOf(const InspectedRecord& record);
 
 }  // namespace lister

@@ -1,0 +1,18 @@
+// SCNLIST --diff --svg: the map of the newer file as --svg draws it, with
+// what changed since the older one drawn over it: each moved record's old
+// place faint and an arrow to its new place, removed records as crosses
+// at their old places, added ones ringed; the reordered ones are counted
+// in the title, with the header fields that differ.
+#pragma once
+
+#include <cstdio>
+
+#include "lister/diff_matching.h"
+
+namespace lister {
+
+// Writes the picture; writes are left for the caller to check.
+void writeDiffSvg(const DiffSide& old, const DiffSide& now, const SceneryDiff& diff, std::FILE* out,
+                  std::FILE* err);
+
+}  // namespace lister
