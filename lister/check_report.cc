@@ -10,8 +10,8 @@ using scenery::SectionKind;
 void writeProblems(const InspectedScenery& scenery, std::FILE* out) {
   std::size_t count = scenery.problems.size();
   std::size_t records = scenery.records.size();
-  std::fprintf(out, "%s: %u bytes, %zu record%s, ", scenery.fileName.c_str(), scenery.fileSize,
-               records, records == 1 ? "" : "s");
+  std::fprintf(out, "%s: %llu bytes, %zu record%s, ", scenery.fileName.c_str(),
+               static_cast<unsigned long long>(scenery.fileSize), records, records == 1 ? "" : "s");
   if (count == 0) {
     std::fputs("no structural problem\n", out);
     return;

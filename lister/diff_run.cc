@@ -10,6 +10,7 @@
 #include "lister/diff_svg.h"
 #include "lister/diff_text.h"
 #include "lister/inspected_scenery.h"
+#include "lister/source_file.h"
 #include "scenery/file_names.h"
 
 namespace lister {
@@ -31,7 +32,8 @@ std::optional<LoadedFile> load(std::string_view typed, std::FILE* err) {
       standardInput ? readSceneryStream(stdin, error) : readSceneryBytes(name, error);
   if (!bytes) {
     std::fprintf(err, "SCNLIST: %s: %s%s\n", name.c_str(),
-                 standardInput ? "cannot read standard input: " : "", std::strerror(error));
+                 standardInput ? "cannot read standard input: " : "",
+                 sourceErrorText(error).c_str());
     return std::nullopt;
   }
   LoadedFile file{std::move(*bytes), {}};

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "lister/source_file.h"
+
 namespace lister {
 namespace {
 
@@ -264,21 +266,35 @@ std::optional<std::vector<std::uint8_t>> readSceneryStream(std::FILE* in, int& e
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(fileName.c_str(), "rb"),
+namespace {
+
+// The file's bytes as far as the lister looks, and its size as the system
+// gives it.
+std::optional<std::vector<std::uint8_t>> readCapped(const std::string& fileName, int& error,
+                                                    std::uint64_t& size) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(openSourceFile(fileName, size, error),
                                                      &std::fclose);
-  if (!in) {
-    error = errno;
-    return std::nullopt;
-  }
+  if (!in) return std::nullopt;
   return readSceneryStream(in.get(), error);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error) {
+  std::uint64_t size = 0;
+  return readCapped(fileName, error, size);
 }
 
 std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error,
                                               const scenery::GivenGroup* given) {
-  std::optional<std::vector<std::uint8_t>> bytes = readSceneryBytes(fileName, error);
+  std::uint64_t size = 0;
+  std::optional<std::vector<std::uint8_t>> bytes = readCapped(fileName, error, size);
   if (!bytes) return std::nullopt;
-  return inspect(fileName, *bytes, given);
+  InspectedScenery scenery = inspect(fileName, *bytes, given);
+  // Read to its end, the file is what was read; cut off at the limit, it
+  // is as long as the system says.
+  if (bytes->size() >= kReadLimit) scenery.fileSize = std::max<std::uint64_t>(size, bytes->size());
+  return scenery;
 }
 
 }  // namespace lister

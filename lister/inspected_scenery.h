@@ -112,7 +112,8 @@ struct InspectedSection {
 
 struct InspectedScenery {
   std::string fileName;
-  std::uint32_t fileSize = 0;
+  // The size the system gives, also for a file longer than what is read.
+  std::uint64_t fileSize = 0;
   // False when the file is shorter than its header: then nothing but the
   // size and the problems is known.
   bool headerRead = false;
@@ -155,13 +156,14 @@ InspectedScenery inspect(const std::string& fileName, scenery::Bytes file,
                          const scenery::GivenGroup* given = nullptr);
 
 // Reads the file `fileName`, or what remains of the open stream `in`,
-// whole, as far as the lister looks at a file; nothing with `error` set to
-// the system's error number when it cannot be opened or read.
+// whole, as far as the lister looks at a file; nothing with `error` set
+// when it cannot be opened or read, or is not a regular file
+// (sourceErrorText tells it).
 std::optional<std::vector<std::uint8_t>> readSceneryBytes(const std::string& fileName, int& error);
 std::optional<std::vector<std::uint8_t>> readSceneryStream(std::FILE* in, int& error);
 
 // Reads the file `fileName` whole and looks at it; nothing with `error` set
-// to the system's error number when it cannot be opened or read.
+// as readSceneryBytes sets it.
 std::optional<InspectedScenery> readInspected(const std::string& fileName, int& error,
                                               const scenery::GivenGroup* given = nullptr);
 

@@ -273,7 +273,7 @@ int writeJson(const InspectedScenery& scenery, std::FILE* out) {
   json.key("file");
   json.string(scenery.fileName);
   json.key("size");
-  json.value(std::int64_t{scenery.fileSize});
+  json.value(static_cast<std::int64_t>(scenery.fileSize));
   json.key("header");
   if (scenery.headerRead)
     writeHeader(json, scenery.header);

@@ -25,6 +25,7 @@
 #include "lister/json_writer.h"
 #include "lister/options.h"
 #include "lister/scenery_lister.h"
+#include "lister/source_file.h"
 #include "lister/svg_scenery.h"
 #include "scenery/file_names.h"
 #include "version.h"
@@ -177,10 +178,10 @@ std::optional<lister::InspectedScenery> inspectNamed(lister::Output output, std:
   int error = 0;
   std::optional<lister::InspectedScenery> scenery = lister::readInspected(name, error, given);
   if (!scenery) {
-    if (output == lister::Output::Json) writeJsonFailure(name, std::strerror(error));
+    std::string reason = lister::sourceErrorText(error);
+    if (output == lister::Output::Json) writeJsonFailure(name, reason.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "Unable to open source file %s : %s\n", name.c_str(),
-                 std::strerror(error));
+    std::fprintf(stderr, "Unable to open source file %s : %s\n", name.c_str(), reason.c_str());
   }
   return scenery;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "lister/fixed_decimal.h"
+#include "lister/source_file.h"
 #include "scenery/coordinates.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
@@ -269,11 +270,13 @@ int listOpenFile(Listing& listing) {
 
 int listScenery(const char* fileName, std::FILE* out, std::FILE* err,
                 DescriptionBytes description) {
-  std::FILE* in = std::fopen(fileName, "rb");
+  std::uint64_t size = 0;
+  int cause = 0;
+  std::FILE* in = openSourceFile(fileName, size, cause);
   if (in == nullptr) {
-    int cause = errno;
     flushBeforeMessage(out);
-    std::fprintf(err, "Unable to open source file %s : %s\n", fileName, std::strerror(cause));
+    std::fprintf(err, "Unable to open source file %s : %s\n", fileName,
+                 sourceErrorText(cause).c_str());
     return kExitFailure;
   }
   return listOpenScenery(fileName, in, out, err, description);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "lister/check_report.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
+#include "lister/source_file.h"
 #include "tests/lister/listing_capture.h"
 #include "tests/support/random_scenery.h"
 #include "tests/support/temp_dir.h"
@@ -125,6 +127,25 @@ TEST(CheckReport, ShowsTheDemosGroupAsKeldrinFindsIt) {
             "        0\n"
             "      W Fuel Box                              0        1        0        0        0"
             "        0\n");
+}
+
+// A file longer than the lister reads, here a sparse 4 GiB one, is
+// reported by its size on disk.
+TEST(CheckReport, GivesTheSizeOfAFileLongerThanWhatIsRead) {
+  ScopedTempDir dir;
+  const std::string path = (dir / "HUGE.SC1").string();
+  scenery::testing::writeFile(path, demo());
+  constexpr std::uintmax_t kSize = std::uintmax_t{4} << 30;
+  std::filesystem::resize_file(path, kSize);
+  int error = 0;
+  std::optional<InspectedScenery> scenery = readInspected(path, error);
+  ASSERT_TRUE(scenery) << sourceErrorText(error);
+  testing::Written report =
+      testing::capture([&](std::FILE* out) { return writeCheckReport(*scenery, out); });
+  EXPECT_EQ(report.text.rfind(path + ": 4294967296 bytes, ", 0), 0u) << report.text;
+  testing::Written json =
+      testing::capture([&](std::FILE* out) { return writeJson(*scenery, out); });
+  EXPECT_NE(json.text.find(",\"size\":4294967296,"), std::string::npos) << json.text.substr(0, 200);
 }
 
 TEST(CheckReport, NamesEachProblemWithItsOffset) {

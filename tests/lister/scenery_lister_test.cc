@@ -1,12 +1,19 @@
 #include "lister/scenery_lister.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "builders/scenery_builder.h"
+#include "lister/inspected_scenery.h"
+#include "lister/source_file.h"
 #include "scenery/layout.h"
 #include "tests/lister/listing_capture.h"
 #include "tests/support/temp_dir.h"
@@ -372,13 +379,49 @@ TEST(ListScenery, ReportsAShortHeader) {
   }
 }
 
-TEST(ListScenery, ReportsADirectoryWithTheSystemsReason) {
+// Runs `call`, which must return at once. Should it wait on the FIFO
+// `name` instead, the test fails, and a writer opened and closed again
+// lets it go on.
+template <typename Call>
+auto releasedIfItWaits(const char* name, Call call) {
+  std::future<decltype(call())> result = std::async(std::launch::async, call);
+  if (result.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "waited on " << name;
+    int writer = ::open(name, O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  return result.get();
+}
+
+// A FIFO without a writer, a device and a directory are refused at once,
+// with the reason, by the listing and by the reading for --check, --json,
+// --svg and --diff alike.
+TEST(ListScenery, RefusesWhatIsNotARegularFileAtOnce) {
   scenery::testing::ScopedTempDir dir;
-  std::filesystem::create_directory(dir / "TEST.SC1");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.SC1").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "ZERO.SC1");
+  std::filesystem::create_directory(dir / "DIR.SC1");
   scenery::testing::ScopedWorkingDirectory inDir(dir.path());
-  testing::Listed listed = testing::listNamed("TEST.SC1");
-  EXPECT_EQ(listed.status, kExitFailure);
-  EXPECT_EQ(listed.err, "\nRead Failed to TEST.SC1: Is a directory\n");
+  static const struct {
+    const char* name;
+    const char* reason;
+  } kCases[] = {
+      {"PIPE.SC1", "Not a regular file"},
+      {"ZERO.SC1", "Not a regular file"},
+      {"DIR.SC1", "Is a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::Listed listed = releasedIfItWaits(c.name, [&] { return testing::listNamed(c.name); });
+    EXPECT_EQ(listed.status, kExitFailure);
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err,
+              std::string("Unable to open source file ") + c.name + " : " + c.reason + "\n");
+    int error = 0;
+    EXPECT_FALSE(
+        releasedIfItWaits(c.name, [&] { return readInspected(c.name, error).has_value(); }));
+    EXPECT_EQ(sourceErrorText(error), c.reason);
+  }
 }
 
 }  // namespace
