@@ -160,6 +160,15 @@ int DryRunFileSystem::unlink(const Entry& path) {
   return error == 0 ? EROFS : error;
 }
 
+int DryRunFileSystem::linkOpenFile(int fd, const Entry& to) {
+  OpenFile* open = opened(fd);
+  if (open == nullptr) return EROFS;
+  FileStatus existing;
+  if (inMemory(to) || below().linkStatus(to, existing) == 0) return EEXIST;
+  names_[keyOf(to)] = open->file;
+  return 0;
+}
+
 int DryRunFileSystem::lock(int fd) {
   return opened(fd) != nullptr ? 0 : below().lock(fd);
 }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace files {
 
@@ -82,9 +83,11 @@ class FileSystem {
   // Creates a new file for reading and writing, never over an existing name
   // and never through a symbolic link (O_CREAT | O_EXCL | O_NOFOLLOW).
   virtual int createExclusive(const Entry& path, Permissions mode, int& fd) = 0;
-  // A file without a name in the directory (O_TMPFILE), gone when closed
-  // unless linked in. ENOTSUP where the system or the file system has none.
-  virtual int createUnnamed(const Entry& directory, Permissions mode, int& fd) = 0;
+  // A file without a name (O_TMPFILE) in the directory of `target`, the
+  // file it is to become; gone when closed unless linkOpenFile names it.
+  // ENOTSUP where the system or the file system has none, or where no open
+  // file can be named.
+  virtual int createUnnamed(const Entry& target, Permissions mode, int& fd) = 0;
   // A directory opened to find names in and to be synced; symbolic links
   // in its name are followed.
   virtual int openDirectory(const Entry& path, int& fd) = 0;
@@ -111,6 +114,11 @@ class FileSystem {
   // A second name for a file; fails with EEXIST when `to` exists.
   virtual int link(const Entry& from, const Entry& to) = 0;
   virtual int unlink(const Entry& path) = 0;
+  // Gives a file made by createUnnamed, open at fd, the name `to`; EEXIST
+  // when `to` exists.
+  virtual int linkOpenFile(int fd, const Entry& to) = 0;
+  // The names in a directory, "." and ".." apart.
+  virtual int listNames(const Entry& directory, std::vector<std::string>& names) = 0;
 
   // An exclusive advisory lock, without waiting: EWOULDBLOCK when another
   // open file holds it. Released when the descriptor is closed.
@@ -118,6 +126,10 @@ class FileSystem {
   virtual int changeMode(int fd, Permissions mode) = 0;
   // An empty id leaves the owner or the group as it is.
   virtual int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) = 0;
+
+  // The permission bits a file created now with 0666 is given: 0666 less
+  // the umask.
+  virtual Permissions newFilePermissions() = 0;
 
   // Fills `into` with unpredictable bytes, for names no one can guess.
   virtual int randomBytes(MutableBytes into) = 0;

@@ -17,8 +17,8 @@ class ForwardingFileSystem : public FileSystem {
   int createExclusive(const Entry& path, Permissions mode, int& fd) override {
     return below_.createExclusive(path, mode, fd);
   }
-  int createUnnamed(const Entry& directory, Permissions mode, int& fd) override {
-    return below_.createUnnamed(directory, mode, fd);
+  int createUnnamed(const Entry& target, Permissions mode, int& fd) override {
+    return below_.createUnnamed(target, mode, fd);
   }
   int openDirectory(const Entry& path, int& fd) override { return below_.openDirectory(path, fd); }
   int read(int fd, MutableBytes into, std::size_t& done) override {
@@ -42,6 +42,11 @@ class ForwardingFileSystem : public FileSystem {
   }
   int link(const Entry& from, const Entry& to) override { return below_.link(from, to); }
   int unlink(const Entry& path) override { return below_.unlink(path); }
+  int linkOpenFile(int fd, const Entry& to) override { return below_.linkOpenFile(fd, to); }
+  int listNames(const Entry& directory, std::vector<std::string>& names) override {
+    return below_.listNames(directory, names);
+  }
+  Permissions newFilePermissions() override { return below_.newFilePermissions(); }
   int lock(int fd) override { return below_.lock(fd); }
   int changeMode(int fd, Permissions mode) override { return below_.changeMode(fd, mode); }
   int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override {

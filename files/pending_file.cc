@@ -93,27 +93,38 @@ int PendingFile::createIn(const std::string& name) {
   keepOwner_ = false;
   targetName_ = name;
   target_ = folder_.shown(name);
-  int fd = -1;
-  // Created as a new file would be, to learn the mode the umask gives one,
-  // then closed to others while it is written.
-  Entry temporary = here("");
-  if (int error = createTemporaryBeside(system_, here(name), 0666, fd, temporary)) return error;
-  temporary_ = temporary.name;
-  output_.attach(fd, temporaryName());
-  FileStatus status;
-  int error = system_.status(fd, status);
-  mode_ = status.permissions;
+  const std::string targets[] = {name};
+  removeLeftoverTemporaries(system_, here("."), targets);
+  mode_ = system_.newFilePermissions();
   FileStatus replaced;
-  if (error == 0 && system_.linkStatus(here(name), replaced) == 0 && replaced.isRegular())
+  if (system_.linkStatus(here(name), replaced) == 0 && replaced.isRegular())
     mode_ = replaced.permissions;
-  if (error == 0) error = system_.changeMode(fd, kWhileWriting);
-  if (error != 0) abandon();
-  return error;
+  int fd = -1;
+  int error = system_.createUnnamed(here(name), kWhileWriting, fd);
+  unnamed_ = error == 0;
+  if (noUnnamedFiles(error)) {
+    Entry temporary = here("");
+    error = createTemporaryBeside(system_, here(name), kWhileWriting, fd, temporary);
+    temporary_ = temporary.name;
+  }
+  if (error != 0) return error;
+  output_.attach(fd, unnamed_ ? target_ : temporaryName());
+  return 0;
+}
+
+int PendingFile::nameUnnamed() {
+  Entry temporary = here("");
+  if (int error = nameUnnamedBeside(system_, output_.fd(), here(targetName_), temporary))
+    return error;
+  temporary_ = temporary.name;
+  unnamed_ = false;
+  return system_.close(output_.release());
 }
 
 int PendingFile::createUnnamed(const Folder& folder) {
   abandon();
   committed_ = false;
+  unnamed_ = false;
   target_.clear();
   targetName_.clear();
   if (int error = folder_.openSameAs(folder)) return error;
@@ -133,19 +144,24 @@ int PendingFile::complete() {
   int fd = output_.fd();
   int error = keepOwner_ ? giveOwnerAndMode(system_, fd, original_) : system_.changeMode(fd, mode_);
   if (error != 0) output_.fail(error);
-  return output_.finish() ? 0 : output_.lastError();
+  // An unnamed file stays open: closed, it would be gone.
+  bool done = unnamed_ ? output_.sync() : output_.finish();
+  return done ? 0 : output_.lastError();
 }
 
 int PendingFile::handOver(InputFile& reader) {
   if (!output_.isOpen()) return EBADF;
   if (!output_.seekStart()) return output_.lastError();
   reader.attach(output_.release());
+  unnamed_ = false;
   // Should the name stay, abandon() tries again.
   if (!temporary_.empty() && system_.unlink(here(temporary_)) == 0) temporary_.clear();
   return 0;
 }
 
 int PendingFile::commit(bool undoable) {
+  if (unnamed_ && output_.isOpen())
+    if (int error = nameUnnamed()) return error;
   if (temporary_.empty() || output_.isOpen()) return EBADF;
   Entry kept = here("");
   int error = undoable ? linkBeside(system_, here(targetName_), kept) : 0;
@@ -179,6 +195,7 @@ void PendingFile::forget() {
 
 void PendingFile::abandon() {
   output_.discard();
+  unnamed_ = false;
   if (!temporary_.empty()) system_.unlink(here(temporary_));
   temporary_.clear();
   forget();

@@ -1,7 +1,11 @@
-// An output written under a fresh temporary name beside the file it is to
-// become, put in place only by its commit and removed in every other case:
-// a failed, abandoned or interrupted run leaves nothing of it. Its folder
-// is opened once, at the create, and every later name is found through it.
+// An output written as a file without a name (O_TMPFILE) in the folder of
+// the file it is to become, private to its owner (0600) from its creation,
+// named only at its commit and then renamed over its target; a failed,
+// abandoned, interrupted or killed run leaves nothing of it. Where there
+// are no unnamed files it is written under a fresh temporary name beside
+// its target instead, also created 0600, and removed unless committed. Its
+// folder is opened once, at the create, and every later name is found
+// through it.
 #pragma once
 
 #include <string>
@@ -20,10 +24,12 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { abandon(); }
 
-  // Creates the temporary beside `target`. At its completion it gets the
+  // Creates the output to replace `target`. At its completion it gets the
   // mode of the file it replaces when `target` is a regular file, else the
   // mode of a new file (0666 less the umask); until then only its owner
-  // may read it.
+  // may read it. Temporaries of the target's name that a killed run left
+  // beside it are removed first: the caller holds the lock of the runs
+  // that make them.
   int create(const std::string& target);
   // The same, for the file `name` in `folder`, which it keeps a handle of.
   int create(const Folder& folder, const std::string& name);
@@ -39,14 +45,17 @@ class PendingFile {
   const Folder& folder() const { return folder_; }
   std::string temporaryName() const { return folder_.shown(temporary_); }
   bool exists() const { return !temporary_.empty() || output_.isOpen(); }
+  // Whether it is written without a name until its commit.
+  bool unnamed() const { return unnamed_; }
 
   // Everything written out and forced to stable storage, the mode (and
-  // owner) set, the file closed: ready to be renamed.
+  // owner) set: ready to be named and renamed. A named temporary is closed.
   int complete();
   // Flushes the file and hands it to `reader`, which reads it from the
   // start and closes it; a temporary name it had is removed at once.
   int handOver(InputFile& reader);
-  // Renames the completed temporary over the target. When `undoable`, a
+  // Names the completed file (an unnamed one under a temporary name) and
+  // renames it over the target. When `undoable`, a
   // file of the target's name is kept under a second temporary name until
   // forget() or rollBack().
   int commit(bool undoable = true);
@@ -61,6 +70,8 @@ class PendingFile {
 
  private:
   int createIn(const std::string& name);
+  // Gives the completed unnamed file a temporary name and closes it.
+  int nameUnnamed();
   Entry here(const std::string& name) const { return folder_.entry(name); }
 
   FileSystem& system_;
@@ -73,6 +84,7 @@ class PendingFile {
   std::string temporary_;
   std::string kept_;
   bool committed_ = false;
+  bool unnamed_ = false;
   bool replacedFile_ = false;  // whether the commit replaced a file of the target's name
   bool keepOwner_ = false;
   FileStatus original_;

@@ -1,5 +1,6 @@
 #include "files/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -12,6 +13,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "files/paths.h"
 
 #if !defined(SCENERY_POSIX_FALLBACKS) && defined(__linux__)
 #include <sys/random.h>
@@ -77,10 +80,14 @@ int PosixFileSystem::createExclusive(const Entry& path, Permissions mode, int& f
   return openRetried(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode, fd);
 }
 
-int PosixFileSystem::createUnnamed([[maybe_unused]] const Entry& directory,
+int PosixFileSystem::createUnnamed([[maybe_unused]] const Entry& target,
                                    [[maybe_unused]] Permissions mode, int& fd) {
   fd = -1;
 #if defined(FILES_LINUX_CALLS) && defined(O_TMPFILE)
+  // Without the process's descriptors in procfs an unnamed file could not
+  // be named at the commit.
+  if (::access("/proc/self/fd", X_OK) != 0) return ENOTSUP;
+  Entry directory(target.directory, directoryOf(target.name));
   return openRetried(directory, O_RDWR | O_TMPFILE, mode, fd);
 #else
   return ENOTSUP;
@@ -181,6 +188,43 @@ int PosixFileSystem::link(const Entry& from, const Entry& to) {
 
 int PosixFileSystem::unlink(const Entry& path) {
   return retried([&] { return ::unlinkat(at(path), path.name.c_str(), 0); });
+}
+
+int PosixFileSystem::linkOpenFile([[maybe_unused]] int fd, [[maybe_unused]] const Entry& to) {
+#ifdef FILES_LINUX_CALLS
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return retried(
+      [&] { return ::linkat(AT_FDCWD, self.c_str(), at(to), to.name.c_str(), AT_SYMLINK_FOLLOW); });
+#else
+  return ENOSYS;
+#endif
+}
+
+int PosixFileSystem::listNames(const Entry& directory, std::vector<std::string>& names) {
+  names.clear();
+  int fd = -1;
+  if (int error = openRetried(directory, O_RDONLY | O_DIRECTORY | O_NOCTTY, 0, fd)) return error;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    int error = errno;
+    ::close(fd);
+    return error;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  int error = errno;
+  ::closedir(listing);
+  return error;
+}
+
+Permissions PosixFileSystem::newFilePermissions() {
+  // The umask can only be read by setting it; the programs run one thread.
+  mode_t mask = ::umask(077);
+  ::umask(mask);
+  return 0666 & ~static_cast<Permissions>(mask);
 }
 
 int PosixFileSystem::lock(int fd) {

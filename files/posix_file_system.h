@@ -11,7 +11,7 @@ class PosixFileSystem : public FileSystem {
  public:
   int openForReading(const Entry& path, int& fd) override;
   int createExclusive(const Entry& path, Permissions mode, int& fd) override;
-  int createUnnamed(const Entry& directory, Permissions mode, int& fd) override;
+  int createUnnamed(const Entry& target, Permissions mode, int& fd) override;
   int openDirectory(const Entry& path, int& fd) override;
   int read(int fd, MutableBytes into, std::size_t& done) override;
   int write(int fd, Bytes data, std::size_t& done) override;
@@ -26,6 +26,9 @@ class PosixFileSystem : public FileSystem {
   int exchange(const Entry& first, const Entry& second) override;
   int link(const Entry& from, const Entry& to) override;
   int unlink(const Entry& path) override;
+  int linkOpenFile(int fd, const Entry& to) override;
+  int listNames(const Entry& directory, std::vector<std::string>& names) override;
+  Permissions newFilePermissions() override;
   int lock(int fd) override;
   int changeMode(int fd, Permissions mode) override;
   int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "files/paths.h"
 
@@ -39,19 +40,52 @@ int createTemporaryBeside(FileSystem& system, const Entry& target, Permissions m
   return error;
 }
 
+bool noUnnamedFiles(int error) {
+  return error == ENOTSUP || error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode, int& fd) {
-  int error = system.createUnnamed(directory, mode, fd);
-  // Systems without O_TMPFILE say so in several ways; older kernels take
-  // the flag for O_DIRECTORY.
-  if (error != ENOTSUP && error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return error;
+  Entry beside(directory.directory, besideIn(directory.name, "(unnamed)"));
+  int error = system.createUnnamed(beside, mode, fd);
+  if (!noUnnamedFiles(error)) return error;
   Entry name(directory.directory, "");
-  Entry beside(directory.directory, besideIn(directory.name, "unnamed"));
   if ((error = createTemporaryBeside(system, beside, mode, fd, name))) return error;
   if ((error = system.unlink(name)) != 0) {
     system.close(fd);
     fd = -1;
   }
   return error;
+}
+
+int nameUnnamedBeside(FileSystem& system, int fd, const Entry& target, Entry& name) {
+  int error = EEXIST;
+  for (int tries = 0; tries < kTemporaryNameTries && error == EEXIST; ++tries) {
+    if ((error = temporaryNameBeside(system, target, name)) != 0) break;
+    error = system.linkOpenFile(fd, name);
+  }
+  if (error != 0) name.name.clear();
+  return error;
+}
+
+bool isTemporaryNameOf(std::string_view name, std::string_view target) {
+  std::string prefix = "." + std::string(target.substr(0, kMaxTargetPart)) + ".";
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kRandomLetters) return false;
+  std::string_view letters(kNameLetters, sizeof kNameLetters - 1);
+  return name.substr(prefix.size()).find_first_not_of(letters) == std::string_view::npos;
+}
+
+void removeLeftoverTemporaries(FileSystem& system, const Entry& directory,
+                               std::span<const std::string> targets) {
+  std::vector<std::string> names;
+  if (system.listNames(directory, names) != 0) return;
+  for (const std::string& name : names)
+    for (const std::string& target : targets)
+      if (isTemporaryNameOf(name, target)) {
+        FileStatus status;
+        Entry leftover(directory.directory, besideIn(directory.name, name));
+        // Only files: a directory or link of such a name is not ours.
+        if (system.linkStatus(leftover, status) == 0 && status.isRegular()) system.unlink(leftover);
+      }
 }
 
 }  // namespace files

@@ -3,7 +3,9 @@
 // that exists, or without any name where only the run reads them back.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "files/file_system.h"
 
@@ -22,8 +24,28 @@ int temporaryNameBeside(FileSystem& system, const Entry& target, Entry& name);
 int createTemporaryBeside(FileSystem& system, const Entry& target, Permissions mode, int& fd,
                           Entry& name);
 
-// A file without a name in `directory`: O_TMPFILE, or where there is none a
-// temporary created beside `directory`/x and unlinked at once.
+// Whether createUnnamed failed for want of unnamed files: systems without
+// O_TMPFILE say so in several ways; older kernels take the flag for
+// O_DIRECTORY.
+bool noUnnamedFiles(int error);
+
+// A file without a name in `directory`, for the run to read back: O_TMPFILE
+// (asked for as "(unnamed)" there), or where there is none a temporary
+// created beside that name and unlinked at once.
 int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode, int& fd);
+
+// Names the unnamed file open at fd with a fresh temporary name beside
+// `target`, another tried while one exists.
+int nameUnnamedBeside(FileSystem& system, int fd, const Entry& target, Entry& name);
+
+// Whether `name` is one that temporaryNameBeside makes for `target` (a
+// last component).
+bool isTemporaryNameOf(std::string_view name, std::string_view target);
+
+// Removes, from the directory, the temporaries of the targets (last
+// components) that a run killed before it could remove them left behind;
+// for a caller that holds the lock of the run that makes them. Best effort.
+void removeLeftoverTemporaries(FileSystem& system, const Entry& directory,
+                               std::span<const std::string> targets);
 
 }  // namespace files

@@ -74,7 +74,7 @@ TEST(AbandonedRun, ReorderWhoseSecondPassFailsLeavesNothing) {
   EditorHarness editor;
   const ByteVector town = markedTown();
   editor.put("TOWN.SC1", town);
-  editor.fileSystem().add(Fault::failing(FileCall::CreateExclusive, ".TOWN.SC1.", 1, EACCES));
+  editor.fileSystem().add(Fault::failing(FileCall::CreateUnnamed, "TOWN.SC1", 1, EACCES));
   EditorOutcome outcome = editor.run({"TOWN"}, "RY\rY");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.messageLine, failureLine("Unable to open destination file TOWN.SC1 : "));

@@ -163,7 +163,7 @@ TEST(OptionMenu, CutFileThatCannotBeOpenedEndsTheRunWithNothingLeft) {
     editor.put("TOWN.SC1", before);
     // A file of the temporary cut file's old name is left alone.
     std::filesystem::create_directory(editor.dir() / "KELDRIN.$$$");
-    editor.fileSystem().add(Fault::failing(FileCall::CreateUnnamed, "", 0, EACCES));
+    editor.fileSystem().add(Fault::failing(FileCall::CreateUnnamed, "(unnamed)", 0, EACCES));
     EditorOutcome outcome = editor.run({"TOWN"}, c.keys);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.messageLine,

@@ -113,7 +113,7 @@ TEST(DestinationStream, FullDiskFailsAtTheFinalHeader) {
   ByteVector before = markedTown();
   editor.put("TOWN.SC1", before);
   editor.fileSystem().setUnbuffered(false);
-  Fault full = Fault::failing(FileCall::Write, ".TOWN.SC1.", 0, ENOSPC);
+  Fault full = Fault::failing(FileCall::Write, "TOWN.SC1", 0, ENOSPC);
   full.onward = true;
   editor.fileSystem().add(full);
   EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");

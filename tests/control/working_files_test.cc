@@ -144,7 +144,7 @@ TEST(WorkingFiles, FailedOpenEndsTheRunAndLeavesNothing) {
     SCOPED_TRACE(c.name);
     EditorHarness editor;
     if (c.source) editor.put("TOWN.SC1", markedTown());
-    editor.fileSystem().add(Fault::failing(FileCall::CreateExclusive, ".TOWN.SC1.", 0, EACCES));
+    editor.fileSystem().add(Fault::failing(FileCall::CreateUnnamed, "TOWN.SC1", 0, EACCES));
     Files present = editor.files();
     EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
     EXPECT_EQ(outcome.status, 1);

@@ -63,8 +63,8 @@ TEST(DryRunFileSystem, OutputsLiveInMemoryAndAreNeverPutInPlace) {
     ASSERT_EQ(scenery.complete(), 0);
 
     int fd = -1;
-    const std::string temporary(lastComponent(cut.temporaryName()));
-    ASSERT_EQ(system.openForReading(cut.folder().entry(temporary), fd), 0);
+    ASSERT_EQ(system.duplicate(cut.output().fd(), fd), 0);
+    ASSERT_EQ(system.seek(fd, 0), 0);
     EXPECT_EQ(readAll(system, fd), "cut records");
     EXPECT_EQ(system.close(fd), 0);
 

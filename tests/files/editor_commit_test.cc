@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "tests/control/control_fixture.h"
+#include "tests/reliability/town.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/scoped_umask.h"
 
 namespace scenery::testing {
 namespace {
@@ -123,6 +125,29 @@ TEST(EditorCommit, AKillAtEachStepLeavesWholeFiles) {
     } else {
       EXPECT_EQ(WTERMSIG(status), SIGKILL);
     }
+  }
+}
+
+// Every output of every operation is private to its owner from the moment
+// it exists, also under a umask that lets everyone read new files, and is
+// given its final mode only when complete.
+TEST(EditorCommit, EveryOutputIsCreatedReadableByItsOwnerOnly) {
+  ScopedUmask mask(0);
+  for (const Operation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", town());
+    if (op.key == 'P') editor.put("GROUP.CUT", cutFile());
+    ASSERT_EQ(editor.run({"TOWN"}, keysFor(op, true)).status, 0);
+    std::size_t created = 0;
+    for (const auto& call : editor.fileSystem().log()) {
+      if (call.error != 0 ||
+          (call.call != FileCall::CreateUnnamed && call.call != FileCall::CreateExclusive))
+        continue;
+      ++created;
+      EXPECT_EQ(call.mode, 0600u) << call.name;
+    }
+    EXPECT_GE(created, 1u + (op.cutFile && op.key != 'P') + op.asksMap);
   }
 }
 

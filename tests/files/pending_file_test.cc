@@ -43,8 +43,10 @@ TEST(PendingFile, LeavesNothingUnlessCommitted) {
     PendingFile file(systemFileSystem());
     ASSERT_EQ(file.create(dir / "GROUP.CUT"), 0);
     EXPECT_TRUE(writeText(file, "new"));
-    EXPECT_EQ(statusOf(file.temporaryName()).permissions, 0600u);
-    EXPECT_EQ(dir.fileNames().size(), 2u);
+    FileStatus status;
+    ASSERT_EQ(systemFileSystem().status(file.output().fd(), status), 0);
+    EXPECT_EQ(status.permissions, 0600u);
+    EXPECT_EQ(dir.fileNames().size(), file.unnamed() ? 1u : 2u);
   }
   {
     PendingFile file(systemFileSystem());

@@ -89,7 +89,7 @@ static const struct {
   const char* operations;
   const char* message;
 } kFullDiskCases[] = {
-    {"Destination", ".TOWN.SC1.", "MADCTPR", "Unable to write output file TOWN.SC1, Line 3180"},
+    {"Destination", "TOWN.SC1", "MADCTPR", "Unable to write output file TOWN.SC1, Line 3180"},
     {"CutFile", "GROUP.CUT", "CT", "Unable to write to GROUP.CUT, Line 3047"},
     {"TemporaryCutFile", "unnamed", "R", "Unable to write to KELDRIN.$$$, Line 3047"},
     {"MapFile", "TOWN.MAP", "DTPR", "Unable to write to Map file TOWN.MAP, Line 3216"},
@@ -421,8 +421,8 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
   EditorOutcome outcome = finished.run({"TOWN"}, keysFor(op, true));
   EXPECT_EQ(outcome.status, 0) << outcome.screen;
   std::size_t secondPassCall =
-      op.key == 'R' ? writesBeforeCreation(finished.fileSystem(), ".TOWN.SC1.", 1) : 0;
-  std::vector<WrittenFile> files{{".TOWN.SC1.", "TOWN.SC1", secondPassCall,
+      op.key == 'R' ? writesBeforeCreation(finished.fileSystem(), "TOWN.SC1", 1) : 0;
+  std::vector<WrittenFile> files{{"TOWN.SC1", "TOWN.SC1", secondPassCall,
                                   writeCallSites(finished.get("TOWN.SC1"), kDestinationSites),
                                   op.key == 'R'}};
   if (op.key == 'C' || op.key == 'T')
@@ -432,8 +432,8 @@ std::vector<WrittenFile> writtenFiles(const Operation& op) {
     EditorHarness cut;
     cut.put("TOWN.SC1", town());
     EXPECT_EQ(cut.run({"TOWN"}, keysFor(operation('T'), false)).status, 0);
-    files.push_back({".TOWN.SC1.", "TOWN.SC1", 0,
-                     writeCallSites(cut.get("TOWN.SC1"), kDestinationSites), false});
+    files.push_back(
+        {"TOWN.SC1", "TOWN.SC1", 0, writeCallSites(cut.get("TOWN.SC1"), kDestinationSites), false});
     files.push_back(
         {"unnamed", "KELDRIN.$$$", 0, writeCallSites(cut.get("GROUP.CUT"), kCutSites), false});
   }

@@ -91,11 +91,11 @@ TEST(ReorderFailure, ASecondPassFailureLeavesNothing) {
     EditorHarness finished;
     finished.put("TOWN.SC1", before);
     ASSERT_EQ(finished.run({"TOWN"}, "RY\rY").status, 0);
-    std::size_t firstPassWrites = writesBeforeCreation(finished.fileSystem(), ".TOWN.SC1.", 1);
+    std::size_t firstPassWrites = writesBeforeCreation(finished.fileSystem(), "TOWN.SC1", 1);
     EditorHarness editor;
     editor.put("TOWN.SC1", before);
     editor.fileSystem().add(
-        Fault::failing(FileCall::Write, ".TOWN.SC1.", firstPassWrites + c.writeIndex));
+        Fault::failing(FileCall::Write, "TOWN.SC1", firstPassWrites + c.writeIndex));
     EditorOutcome outcome = editor.run({"TOWN"}, "RY\rY");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(messageOf(outcome), lineOf(" Unable to write output file TOWN.SC1, Line %d", c.site));

@@ -31,7 +31,9 @@ std::size_t writesBeforeCreation(const FaultFileSystem& fileSystem, const std::s
   std::size_t creations = 0;
   for (const FaultFileSystem::LoggedCall& call : fileSystem.log()) {
     if (call.name.find(file) == std::string::npos) continue;
-    if (call.call == FileCall::CreateExclusive && creations++ == creation) break;
+    bool created = call.error == 0 &&
+                   (call.call == FileCall::CreateExclusive || call.call == FileCall::CreateUnnamed);
+    if (created && creations++ == creation) break;
     if (call.call == FileCall::Write) ++writes;
   }
   return writes;

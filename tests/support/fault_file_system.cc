@@ -13,17 +13,12 @@ namespace scenery::testing {
 
 const char* callName(FileCall call) {
   static const char* const kNames[] = {
-      "openForReading", "createExclusive",
-      "createUnnamed",  "openDirectory",
-      "read",           "write",
-      "seek",           "sync",
-      "close",          "duplicate",
-      "status",         "linkStatus",
-      "readLink",       "rename",
-      "exchange",       "link",
-      "unlink",         "lock",
-      "changeMode",     "changeOwner",
-      "randomBytes",
+      "openForReading", "createExclusive", "createUnnamed", "openDirectory",
+      "read",           "write",           "seek",          "sync",
+      "close",          "duplicate",       "status",        "linkStatus",
+      "readLink",       "rename",          "exchange",      "link",
+      "unlink",         "linkOpenFile",    "listNames",     "lock",
+      "changeMode",     "changeOwner",     "randomBytes",
   };
   return kNames[static_cast<std::size_t>(call)];
 }
@@ -96,16 +91,17 @@ int FaultFileSystem::openForReading(const files::Entry& path, int& fd) {
 
 int FaultFileSystem::createExclusive(const files::Entry& path, files::Permissions mode, int& fd) {
   if (int error = injected(FileCall::CreateExclusive, pathOf(path))) return error;
+  log_.back().mode = mode;
   int error = logged(below().createExclusive(path, mode, fd));
   opened(error, fd, pathOf(path));
   return error;
 }
 
-int FaultFileSystem::createUnnamed(const files::Entry& directory, files::Permissions mode,
-                                   int& fd) {
-  if (int error = injected(FileCall::CreateUnnamed, pathOf(directory))) return error;
-  int error = logged(below().createUnnamed(directory, mode, fd));
-  opened(error, fd, pathOf(directory) + "/(unnamed)");
+int FaultFileSystem::createUnnamed(const files::Entry& target, files::Permissions mode, int& fd) {
+  if (int error = injected(FileCall::CreateUnnamed, pathOf(target))) return error;
+  log_.back().mode = mode;
+  int error = logged(below().createUnnamed(target, mode, fd));
+  opened(error, fd, pathOf(target));
   return error;
 }
 
@@ -188,6 +184,16 @@ int FaultFileSystem::link(const files::Entry& from, const files::Entry& to) {
 int FaultFileSystem::unlink(const files::Entry& path) {
   if (int error = injected(FileCall::Unlink, pathOf(path))) return error;
   return logged(below().unlink(path));
+}
+
+int FaultFileSystem::linkOpenFile(int fd, const files::Entry& to) {
+  if (int error = injected(FileCall::LinkOpenFile, nameOf(fd), pathOf(to))) return error;
+  return logged(below().linkOpenFile(fd, to));
+}
+
+int FaultFileSystem::listNames(const files::Entry& directory, std::vector<std::string>& names) {
+  if (int error = injected(FileCall::ListNames, pathOf(directory))) return error;
+  return logged(below().listNames(directory, names));
 }
 
 int FaultFileSystem::lock(int fd) {

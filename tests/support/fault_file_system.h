@@ -36,6 +36,8 @@ enum class FileCall {
   Exchange,
   Link,
   Unlink,
+  LinkOpenFile,
+  ListNames,
   Lock,
   ChangeMode,
   ChangeOwner,
@@ -95,6 +97,7 @@ class FaultFileSystem : public files::ForwardingFileSystem {
     std::string name;
     std::string other;  // the second name of a rename or link
     int error;
+    files::Permissions mode = 0;  // the mode a file was created with
   };
 
   FaultFileSystem();
@@ -115,7 +118,7 @@ class FaultFileSystem : public files::ForwardingFileSystem {
 
   int openForReading(const files::Entry& path, int& fd) override;
   int createExclusive(const files::Entry& path, files::Permissions mode, int& fd) override;
-  int createUnnamed(const files::Entry& directory, files::Permissions mode, int& fd) override;
+  int createUnnamed(const files::Entry& target, files::Permissions mode, int& fd) override;
   int openDirectory(const files::Entry& path, int& fd) override;
   int read(int fd, files::MutableBytes into, std::size_t& done) override;
   int write(int fd, files::Bytes data, std::size_t& done) override;
@@ -130,6 +133,8 @@ class FaultFileSystem : public files::ForwardingFileSystem {
   int exchange(const files::Entry& first, const files::Entry& second) override;
   int link(const files::Entry& from, const files::Entry& to) override;
   int unlink(const files::Entry& path) override;
+  int linkOpenFile(int fd, const files::Entry& to) override;
+  int listNames(const files::Entry& directory, std::vector<std::string>& names) override;
   int lock(int fd) override;
   int changeMode(int fd, files::Permissions mode) override;
   int changeOwner(int fd, std::optional<files::UserId> user,

@@ -17,9 +17,8 @@ int RootedFileSystem::createExclusive(const files::Entry& path, files::Permissio
   return below().createExclusive(in(path), mode, fd);
 }
 
-int RootedFileSystem::createUnnamed(const files::Entry& directory, files::Permissions mode,
-                                    int& fd) {
-  return below().createUnnamed(in(directory), mode, fd);
+int RootedFileSystem::createUnnamed(const files::Entry& target, files::Permissions mode, int& fd) {
+  return below().createUnnamed(in(target), mode, fd);
 }
 
 int RootedFileSystem::openDirectory(const files::Entry& path, int& fd) {

@@ -19,7 +19,7 @@ class RootedFileSystem final : public files::ForwardingFileSystem {
 
   int openForReading(const files::Entry& path, int& fd) override;
   int createExclusive(const files::Entry& path, files::Permissions mode, int& fd) override;
-  int createUnnamed(const files::Entry& directory, files::Permissions mode, int& fd) override;
+  int createUnnamed(const files::Entry& target, files::Permissions mode, int& fd) override;
   int openDirectory(const files::Entry& path, int& fd) override;
   int linkStatus(const files::Entry& path, files::FileStatus& into) override;
   int readLink(const files::Entry& path, std::string& target) override;
