@@ -17,6 +17,7 @@
 #include "editor/control/undo.h"
 #include "editor/core/file_names.h"
 #include "editor/core/interrupt.h"
+#include "editor/screens/posix_console.h"
 #include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
 #include "files/standard_descriptors.h"
@@ -87,7 +88,8 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
 int onScreen(const std::vector<std::string>& operands) {
   keldrin::EditorEnd end;
   {
-    keldrin::RealTerminal terminal;
+    keldrin::PosixConsole console;
+    keldrin::RealTerminal terminal(console);
     terminal.leaveMessageLineUnprinted();
     end = keldrin::runEditorToEnd(terminal, files::systemFileSystem(), operands,
                                   {!terminal.inputIsTerminal(), terminal.errorOnScreen()});

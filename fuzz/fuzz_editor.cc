@@ -27,13 +27,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "editor/control/main_loop.h"
-#include "editor/screens/memory_terminal.h"
+#include "editor/screens/console_device.h"
+#include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
 #include "fuzz/editor_case.h"
 #include "lister/scenery_lister.h"
@@ -41,6 +45,46 @@
 #include "scenery/layout.h"
 
 namespace {
+
+// The editor's real screen model on a console that is no terminal: the keys
+// are a script; the screen's bytes are kept, for a look into an input.
+class ScriptConsole final : public keldrin::ConsoleDevice {
+ public:
+  explicit ScriptConsole(std::string keys) : keys_(std::move(keys)) {}
+
+  bool keyboardIsTerminal() const override { return false; }
+  bool screenIsTerminal() const override { return false; }
+  bool errorsOnScreen() const override { return false; }
+  void enterRawMode() override {}
+  void leaveRawMode() override {}
+  void watchEvents() override {}
+  void stopWatchingEvents() override {}
+  KeyWait waitForKey(int) override { return KeyWait::kEnded; }
+  unsigned char takeKey() override { return 0; }
+  void discardTyped() override {}
+  keldrin::ByteSource& scriptBytes() override { return keys_; }
+  std::optional<keldrin::WindowSize> windowSize() override { return std::nullopt; }
+  bool takeEvent(keldrin::ConsoleEvent) override { return false; }
+  void stopUntilContinued() override {}
+  int writeScreen(std::string_view bytes) override {
+    screen_.append(bytes);
+    return 0;
+  }
+  int writeError(std::string_view bytes) override { return writeScreen(bytes); }
+
+  // The text written at the message line (row 24) last.
+  std::string messageLine() const {
+    std::size_t start = screen_.rfind("\x1b[24;1H");
+    if (start == std::string::npos) return {};
+    start = screen_.find_first_not_of(' ', start + 7);
+    if (start == std::string::npos) return {};
+    return screen_.substr(start, screen_.find('\x1b', start) - start);
+  }
+
+ private:
+  keldrin::StringByteSource keys_;
+  std::string screen_;
+};
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -264,11 +308,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       hadCut = true;
     }
   }
-  keldrin::MemoryTerminal terminal(fuzzing::keyScript(c));
-  int status = keldrin::runEditor(terminal, files::systemFileSystem(), {fuzzing::kSceneryArgument});
+  ScriptConsole console(fuzzing::keyScript(c));
+  int status = 0;
+  {
+    keldrin::RealTerminal terminal(console);
+    status = keldrin::runEditor(terminal, files::systemFileSystem(), {fuzzing::kSceneryArgument});
+  }
   // For looking into an input: how the run ended.
   if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
-    std::fprintf(stderr, "status %d: %s\n", status, terminal.row(24).c_str());
+    std::fprintf(stderr, "status %d: %s\n", status, console.messageLine().c_str());
   Names left = filesLeft();
   if (status == 0)
     checkFinished(c, left);

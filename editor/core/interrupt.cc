@@ -1,8 +1,8 @@
 #include "editor/core/interrupt.h"
 
-#include <signal.h>
-
 #include <csignal>
+
+#include "editor/signals/catch_signal.h"
 
 namespace keldrin {
 namespace {
@@ -16,23 +16,15 @@ extern "C" void noteInterrupt(int signalNumber) {
 
 constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void catchSignal(int signalNumber) {
-  struct sigaction previous {};
-  if (sigaction(signalNumber, nullptr, &previous) != 0) return;
-  if (previous.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = noteInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: blocked reads end with EINTR
-  sigaction(signalNumber, &action, nullptr);
-}
-
 }  // namespace
 
 void installInterruptHandlers() {
   // Ctrl-\ raises SIGQUIT from the keyboard as Ctrl-C raises SIGINT: it
   // must not leave the terminal raw and the new file half written either.
-  for (int signalNumber : kInterruptingSignals) catchSignal(signalNumber);
+  // Calls are broken, not resumed: a read blocked on the keyboard ends
+  // with EINTR.
+  for (int signalNumber : kInterruptingSignals)
+    (void)catchUnlessIgnored(signalNumber, noteInterrupt, AfterSignal::kBreakCalls);
 }
 
 std::span<const int> interruptingSignals() {
@@ -45,10 +37,6 @@ bool interruptRequested() {
 
 int interruptSignal() {
   return interruptArrived;
-}
-
-void resetInterruptForTests() {
-  interruptArrived = 0;
 }
 
 }  // namespace keldrin

@@ -25,7 +25,4 @@ int interruptSignal();
 // The signals the handlers catch, for a wait that must give way to them.
 std::span<const int> interruptingSignals();
 
-// Forgets an interrupt that a test raised on purpose.
-void resetInterruptForTests();
-
 }  // namespace keldrin

@@ -1,17 +1,9 @@
 #include "editor/screens/real_terminal.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#include "editor/screens/input_wait.h"
-#include "editor/screens/terminal_events.h"
 
 namespace keldrin {
 namespace {
@@ -19,10 +11,6 @@ namespace {
 // How long to wait after ESC for the rest of an arrow or function key's
 // sequence; a lone ESC is the <ESC> key.
 constexpr int kEscapeWaitMs = 50;
-
-// Once the run is interrupted, a screen that takes no output within this
-// time is given up, so that a blocked terminal cannot hold the cleanup.
-constexpr int kInterruptedWriteWaitMs = 100;
 
 // Keys with a meaning of their own at the terminal.
 constexpr unsigned char kRedrawKey = 0x0c;     // Ctrl-L
@@ -43,59 +31,17 @@ constexpr std::string_view kScrollUp = "\r\n\x1b[K";
 constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
 constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
 
-// What the atexit handler puts right when the program exits while a
-// terminal or a raw mode guard still lives.
-struct ExitRepair {
-  RealTerminal* terminal = nullptr;  // which is finished
-  int rawModeFd = -1;                // whose mode is restored
-  termios rawModeSaved{};
-};
-ExitRepair exitRepair;
+// The terminal that the atexit handler finishes, should the program exit
+// while it lives.
+RealTerminal* terminalAtExit = nullptr;
 
-void repairTerminalAtExit() {
-  if (exitRepair.terminal != nullptr) exitRepair.terminal->finish();
-  if (exitRepair.rawModeFd >= 0) {
-    // Nothing is left to do at exit if the terminal refuses.
-    (void)tcsetattr(exitRepair.rawModeFd, TCSANOW, &exitRepair.rawModeSaved);
-  }
+void finishTerminalAtExit() {
+  if (terminalAtExit != nullptr) terminalAtExit->finish();
 }
 
 void registerExitRepairOnce() {
-  static const bool registered = std::atexit(repairTerminalAtExit) == 0;
+  static const bool registered = std::atexit(finishTerminalAtExit) == 0;
   (void)registered;
-}
-
-// Waits until fd takes output; false when it did not within the time.
-bool writableWithin(int fd, int timeoutMs) {
-  pollfd ready{fd, POLLOUT, 0};
-  int count;
-  while ((count = ::poll(&ready, 1, timeoutMs)) < 0 && errno == EINTR) {
-  }
-  return count > 0;
-}
-
-// Writes all of data, resuming after partial writes and other signals;
-// returns 0, or the errno of the write that failed. Once an interrupting
-// signal has arrived, a blocked write gives up at once (EINTR), and so does
-// a later one when the output takes nothing for a moment.
-int writeFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    if (interruptNoted() && !writableWithin(fd, kInterruptedWriteWaitMs)) return EINTR;
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      if (interruptNoted()) return EINTR;
-      continue;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-int writeFully(int fd, std::string_view bytes) {
-  return writeFully(fd, bytes.data(), bytes.size());
 }
 
 bool isPrintable(unsigned char byte) {
@@ -111,86 +57,18 @@ char* putPlaceNumber(char* at, int number) {
 
 }  // namespace
 
-RawModeGuard::RawModeGuard(int fd) : fd_(fd) {
-  if (tcgetattr(fd_, &saved_) != 0) return;
-  raw_ = saved_;
-  // ICRNL off: <ENTER> arrives as CR, and Ctrl-J as LF, both unchanged.
-  // IXON off: Ctrl-S and Ctrl-Q are keys instead of stopping the output.
-  raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-  // ICANON off: each key is available at once, not after a whole line.
-  // ECHO off: keys are echoed by the program, where the screen wants them.
-  // IEXTEN off: Ctrl-V and Ctrl-O are keys too.
-  // ISIG stays on: Ctrl-C and Ctrl-\ still raise SIGINT and SIGQUIT, which
-  // abandon the run, and Ctrl-Z SIGTSTP, which suspends it.
-  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  raw_.c_cc[VMIN] = 1;  // a read returns as soon as one byte is there
-  raw_.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSANOW, &raw_) != 0) return;
-  active_ = true;
-  registerExitRepairOnce();
-  exitRepair.rawModeFd = fd_;
-  exitRepair.rawModeSaved = saved_;
-}
-
-RawModeGuard::~RawModeGuard() {
-  restoreSaved();
-  if (active_ && exitRepair.rawModeFd == fd_) exitRepair.rawModeFd = -1;
-}
-
-void RawModeGuard::restoreSaved() {
-  // A terminal that refuses its old mode leaves nothing else to try.
-  if (active_) (void)tcsetattr(fd_, TCSANOW, &saved_);
-}
-
-void RawModeGuard::setRaw() {
-  if (active_) (void)tcsetattr(fd_, TCSANOW, &raw_);
-}
-
-KeyboardBytes::Wait KeyboardBytes::wait(int timeoutMs) {
-  for (;;) {
-    if (start_ < end_) return Wait::kByte;
-    if (ended_) return Wait::kEnded;
-    InputWait ready = waitForInput(fd_, timeoutMs, {terminalEventSignals(), terminalEventNoted});
-    if (ready == InputWait::Interrupted) return Wait::kInterrupted;
-    if (ready == InputWait::Woken) return Wait::kEvent;
-    if (ready == InputWait::TimedOut) return Wait::kTimedOut;
-    if (ready == InputWait::Failed) {
-      readError_ = errno;
-      ended_ = true;
-      continue;
-    }
-    ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
-    if (count > 0) {
-      start_ = 0;
-      end_ = static_cast<std::size_t>(count);
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      if (count < 0) readError_ = errno;
-      ended_ = true;
-    }
-  }
-}
-
-void KeyboardBytes::discard() {
-  (void)tcflush(fd_, TCIFLUSH);
-  start_ = end_ = 0;
-}
-
-RealTerminal::RealTerminal(int inputFd, int outputFd, int errorFd)
-    : inputFd_(inputFd),
-      outputFd_(outputFd),
-      errorFd_(errorFd),
-      inputIsTerminal_(isatty(inputFd) == 1),
-      fullScreen_(inputIsTerminal_ && isatty(outputFd) == 1),
-      errorOnScreen_(fullScreen_ && isatty(errorFd) == 1),
-      input_(inputFd),
-      script_(input_),
-      keyboard_(inputFd) {
+RealTerminal::RealTerminal(ConsoleDevice& device)
+    : device_(device),
+      inputIsTerminal_(device.keyboardIsTerminal()),
+      fullScreen_(device.screenIsTerminal()),
+      errorOnScreen_(device.errorsOnScreen()),
+      script_(device.scriptBytes()) {
   for (auto& row : cells_) row.fill(' ');
   registerExitRepairOnce();
-  exitRepair.terminal = this;
+  terminalAtExit = this;
   if (!inputIsTerminal_) return;
-  installTerminalEventHandlers();
-  rawMode_.emplace(inputFd_);
+  device_.watchEvents();
+  device_.enterRawMode();
   if (!fullScreen_) return;
   sendNow(kAlternateScreenOn);
   onAlternateScreen_ = true;
@@ -200,7 +78,7 @@ RealTerminal::RealTerminal(int inputFd, int outputFd, int errorFd)
 
 RealTerminal::~RealTerminal() {
   finish();
-  if (exitRepair.terminal == this) exitRepair.terminal = nullptr;
+  if (terminalAtExit == this) terminalAtExit = nullptr;
 }
 
 void RealTerminal::finish() {
@@ -211,12 +89,12 @@ void RealTerminal::finish() {
     const std::string lastWords = finalMessage();
     sendNow(kAlternateScreenOff);
     onAlternateScreen_ = false;
-    if (rawMode_) rawMode_->restoreSaved();
+    device_.leaveRawMode();
     if (printMessageLine_ && !lastWords.empty()) sendNow(lastWords + "\n");
   }
   if (inputIsTerminal_) {
-    rawMode_.reset();
-    removeTerminalEventHandlers();
+    device_.leaveRawMode();
+    device_.stopWatchingEvents();
   }
 }
 
@@ -315,10 +193,10 @@ void RealTerminal::sendBuffer() {
 
 void RealTerminal::sendNow(std::string_view bytes) {
   if (bytes.empty() || screenFailed_) return;
-  int error = writeFully(outputFd_, bytes);
+  int error = device_.writeScreen(bytes);
   // Given up for an interrupt: these bytes are lost, but the cleanup may
   // still reach the screen.
-  if (error == 0 || error == EINTR) return;
+  if (error == 0 || error == ConsoleDevice::kGivenUp) return;
   screenFailed_ = true;
   if (outputError_ == 0) outputError_ = error;
 }
@@ -330,9 +208,9 @@ void RealTerminal::flush() {
 }
 
 void RealTerminal::serviceEvents() {
-  if (takeTerminalEvent(TerminalEvent::kSuspend)) suspend();
-  if (takeTerminalEvent(TerminalEvent::kContinued)) resume();
-  if (takeTerminalEvent(TerminalEvent::kResized) && fullScreen_) {
+  if (device_.takeEvent(ConsoleEvent::kSuspend)) suspend();
+  if (device_.takeEvent(ConsoleEvent::kContinued)) resume();
+  if (device_.takeEvent(ConsoleEvent::kResized) && fullScreen_) {
     measure();
     redrawPending_ = true;
   }
@@ -343,9 +221,8 @@ void RealTerminal::serviceEvents() {
 void RealTerminal::suspend() {
   used_ = 0;
   if (onAlternateScreen_) sendNow(kAlternateScreenOff);
-  if (rawMode_) rawMode_->restoreSaved();
-  stopUntilContinued();
-  (void)takeTerminalEvent(TerminalEvent::kContinued);
+  device_.leaveRawMode();
+  device_.stopUntilContinued();
   resume();
 }
 
@@ -353,8 +230,8 @@ void RealTerminal::suspend() {
 // mode and its screen: the editor's mode again, the keys typed meanwhile
 // forgotten (none of them is an answer), and the whole screen drawn again.
 void RealTerminal::resume() {
-  if (rawMode_) rawMode_->setRaw();
-  keyboard_.discard();
+  device_.enterRawMode();
+  device_.discardTyped();
   if (!fullScreen_) return;
   sendNow(kAlternateScreenOn);
   onAlternateScreen_ = true;
@@ -363,14 +240,9 @@ void RealTerminal::resume() {
 }
 
 void RealTerminal::measure() {
-  winsize size{};
-  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    rows_ = kScreenRows;
-    columns_ = kScreenColumns;
-  } else {
-    rows_ = size.ws_row;
-    columns_ = size.ws_col;
-  }
+  const WindowSize size = device_.windowSize().value_or(WindowSize{kScreenRows, kScreenColumns});
+  rows_ = size.rows;
+  columns_ = size.columns;
   tooSmall_ = rows_ < kScreenRows || columns_ < kScreenColumns;
 }
 
@@ -405,9 +277,9 @@ void RealTerminal::redraw() {
 
 void RealTerminal::writeErrorLine(std::string_view text) {
   flush();
-  int error = writeFully(errorFd_, text);
-  if (error == 0) error = writeFully(errorFd_, "\n");
-  if (outputError_ == 0) outputError_ = error;
+  int error = device_.writeError(text);
+  if (error == 0) error = device_.writeError("\n");
+  if (outputError_ == 0 && error != ConsoleDevice::kGivenUp) outputError_ = error;
   if (errorOnScreen_) {
     // The text is on the editor's screen now: it is kept for a redraw and
     // for the last words.
@@ -440,11 +312,11 @@ std::optional<std::string> RealTerminal::readWord(std::size_t maxLength) {
 int RealTerminal::readTerminalKey() {
   for (;;) {
     flush();
-    KeyboardBytes::Wait ready = keyboard_.wait(-1);
-    if (ready == KeyboardBytes::Wait::kInterrupted || ready == KeyboardBytes::Wait::kEnded)
+    ConsoleDevice::KeyWait ready = device_.waitForKey(-1);
+    if (ready == ConsoleDevice::KeyWait::kInterrupted || ready == ConsoleDevice::KeyWait::kEnded)
       return kKeyEndOfInput;
-    if (ready != KeyboardBytes::Wait::kByte) continue;
-    unsigned char byte = keyboard_.take();
+    if (ready != ConsoleDevice::KeyWait::kKey) continue;
+    unsigned char byte = device_.takeKey();
     if (tooSmall_) continue;
     if (byte == kRedrawKey) {
       redrawPending_ = fullScreen_;
@@ -452,9 +324,9 @@ int RealTerminal::readTerminalKey() {
     }
     if (byte == '\r' || byte == '\n') return kKeyEnter;
     if (byte != kKeyEscape) return byte;
-    ready = keyboard_.wait(kEscapeWaitMs);
-    if (ready == KeyboardBytes::Wait::kInterrupted) return kKeyEndOfInput;
-    if (ready != KeyboardBytes::Wait::kByte) return kKeyEscape;
+    ready = device_.waitForKey(kEscapeWaitMs);
+    if (ready == ConsoleDevice::KeyWait::kInterrupted) return kKeyEndOfInput;
+    if (ready != ConsoleDevice::KeyWait::kKey) return kKeyEscape;
     skipEscapeSequence();
   }
 }
@@ -464,15 +336,15 @@ int RealTerminal::readTerminalKey() {
 // put a second '[' first), SS3 (ESC O and one byte), or any other single
 // byte (a key pressed with Alt). The whole sequence is one ignored key.
 void RealTerminal::skipEscapeSequence() {
-  unsigned char introducer = keyboard_.take();
+  unsigned char introducer = device_.takeKey();
   if (introducer == 'O') {
-    if (keyboard_.wait(kEscapeWaitMs) == KeyboardBytes::Wait::kByte) (void)keyboard_.take();
+    if (device_.waitForKey(kEscapeWaitMs) == ConsoleDevice::KeyWait::kKey) (void)device_.takeKey();
     return;
   }
   if (introducer != '[') return;
   bool first = true;
-  while (keyboard_.wait(kEscapeWaitMs) == KeyboardBytes::Wait::kByte) {
-    unsigned char byte = keyboard_.take();
+  while (device_.waitForKey(kEscapeWaitMs) == ConsoleDevice::KeyWait::kKey) {
+    unsigned char byte = device_.takeKey();
     bool consoleBracket = first && byte == '[';
     first = false;
     if (!consoleBracket && byte >= 0x40 && byte <= 0x7E) return;

@@ -1,14 +1,16 @@
-// The terminal the editor runs on: the screen on standard output, written
-// with ECMA-48 escape sequences, and the keyboard on standard input.
+// The terminal the editor runs on: the screen model over a console device
+// (console_device.h). The screen is written with ECMA-48 escape sequences
+// alone, the keys are decoded from the bytes the keyboard sends, and a word
+// is edited on its line here; the device only moves the bytes.
 //
 // Screen output is collected in one fixed buffer and sent before every key
 // or word read, at flush(), when the terminal is destroyed and, should the
 // program exit while it lives, from an atexit handler.
 //
-// When standard input is a terminal, keys are read in non-canonical mode
-// without echo for as long as the RealTerminal lives, and a word is typed
-// on a line that the editor echoes and lets the user correct (<BACKSPACE>,
-// Ctrl-U). When standard output is that terminal too, the editor works as a
+// When the keyboard is a terminal, keys are read one at a time without echo
+// for as long as the RealTerminal lives, and a word is typed on a line that
+// the editor echoes and lets the user correct (<BACKSPACE>, Ctrl-U). When
+// the screen is that terminal too, the editor works as a
 // full-screen program: on the alternate screen, leaving the user's screen
 // as it was; it keeps a copy of the 25x80 cells it drew, so that it can draw
 // them again whole after Ctrl-L, a new window size or a suspension
@@ -17,11 +19,9 @@
 // the message line (the failure text, or "All done") is printed on the
 // user's screen.
 //
-// When standard input is not a terminal, no termios call is made at all and
-// input follows the contract of scripted_input.h.
+// When the keyboard is not a terminal, its mode is left alone and input
+// follows the contract of scripted_input.h.
 #pragma once
-
-#include <termios.h>
 
 #include <array>
 #include <cstddef>
@@ -29,64 +29,17 @@
 #include <string>
 #include <string_view>
 
+#include "editor/screens/console_device.h"
 #include "editor/screens/cursor.h"
 #include "editor/screens/scripted_input.h"
 #include "editor/screens/terminal.h"
 
 namespace keldrin {
 
-// Puts a terminal into the mode for single-key reads and, when it ends,
-// restores exactly the mode it found. Should the program exit while a
-// guard is active, an atexit handler restores that mode instead.
-class RawModeGuard {
- public:
-  explicit RawModeGuard(int fd);
-  ~RawModeGuard();
-  RawModeGuard(const RawModeGuard&) = delete;
-  RawModeGuard& operator=(const RawModeGuard&) = delete;
-
-  // False when the mode could not be read or changed; nothing was changed.
-  bool active() const { return active_; }
-  // The mode found on entry, given back for a suspension; then raw again.
-  void restoreSaved();
-  void setRaw();
-
- private:
-  int fd_;
-  termios saved_{};
-  termios raw_{};
-  bool active_ = false;
-};
-
-// The keyboard bytes of a terminal. A wait ends early on an interrupting
-// signal and on a terminal event (terminal_events.h).
-class KeyboardBytes {
- public:
-  enum class Wait { kByte, kTimedOut, kInterrupted, kEvent, kEnded };
-
-  explicit KeyboardBytes(int fd) : fd_(fd) {}
-  // Waits at most timeoutMs (for ever when negative) for a byte; kByte when
-  // take() has one.
-  Wait wait(int timeoutMs);
-  unsigned char take() { return buffer_[start_++]; }
-  // Forgets everything typed so far.
-  void discard();
-  // errno of the read that failed; 0 when the input ended normally.
-  int readError() const { return readError_; }
-
- private:
-  int fd_;
-  unsigned char buffer_[256];
-  std::size_t start_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;
-  int readError_ = 0;
-};
-
 class RealTerminal final : public Terminal {
  public:
-  // Standard input, output and error unless tests give other descriptors.
-  explicit RealTerminal(int inputFd = 0, int outputFd = 1, int errorFd = 2);
+  // The device must outlive the terminal.
+  explicit RealTerminal(ConsoleDevice& device);
   ~RealTerminal() override;
   RealTerminal(const RealTerminal&) = delete;
   RealTerminal& operator=(const RealTerminal&) = delete;
@@ -136,17 +89,12 @@ class RealTerminal final : public Terminal {
   std::optional<std::string> readTypedWord(std::size_t maxLength);
   void eraseTyped(std::string& line, std::size_t count);
 
-  int inputFd_;
-  int outputFd_;
-  int errorFd_;
+  ConsoleDevice& device_;
   bool inputIsTerminal_;
   bool fullScreen_;
   bool errorOnScreen_;  // the error output is that terminal too
   bool printMessageLine_ = true;
-  FdByteSource input_;
   ScriptedInput script_;
-  KeyboardBytes keyboard_;
-  std::optional<RawModeGuard> rawMode_;
   ScreenCursor cursor_;
   // Every cell as drawn, for a redraw.
   std::array<std::array<char, kScreenColumns>, kScreenRows> cells_;

@@ -1,10 +1,5 @@
 #include "editor/screens/scripted_input.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "editor/screens/input_wait.h"
 #include "editor/screens/terminal.h"
 
@@ -25,44 +20,6 @@ bool isLineBreak(unsigned char byte) {
 std::optional<unsigned char> StringByteSource::nextByte() {
   if (position_ >= bytes_.size()) return std::nullopt;
   return static_cast<unsigned char>(bytes_[position_++]);
-}
-
-std::optional<unsigned char> FdByteSource::nextByte() {
-  if (start_ == end_ && !refill()) return std::nullopt;
-  return buffer_[start_++];
-}
-
-bool FdByteSource::refill() {
-  for (;;) {
-    if (ended_) return false;
-    InputWait wait = waitForInput(fd_, -1);
-    if (wait == InputWait::Interrupted) return false;
-    if (wait == InputWait::Failed) {
-      readError_ = errno;
-      ended_ = true;
-      return false;
-    }
-    ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
-    if (count > 0) {
-      start_ = 0;
-      end_ = static_cast<std::size_t>(count);
-      return true;
-    }
-    // EINTR: the loop's check ends the input when an interrupting signal
-    // broke the read, and reads again after any other signal.
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) readError_ = errno;
-    ended_ = true;
-    return false;
-  }
-}
-
-bool FdByteSource::byteArrivesWithin(int timeoutMs) {
-  if (start_ < end_) return true;
-  if (ended_) return false;
-  InputWait wait = waitForInput(fd_, timeoutMs);
-  if (wait == InputWait::Failed) readError_ = errno;
-  return wait == InputWait::Ready;
 }
 
 std::optional<unsigned char> ScriptedInput::nextByte() {

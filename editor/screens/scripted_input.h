@@ -1,5 +1,5 @@
 // Keyboard input taken from a byte stream: standard input when it is not a
-// terminal, or a string in tests. The contract:
+// terminal (descriptor_reader.h), or a string in tests. The contract:
 //
 // - A key read takes the next byte. CR and LF both read as kKeyEnter, byte
 //   27 as kKeyEscape; there are no escape sequences.
@@ -39,30 +39,6 @@ class StringByteSource final : public ByteSource {
  private:
   std::string bytes_;
   std::size_t position_ = 0;
-};
-
-// A file descriptor read with read(2) through a fixed buffer. The end of
-// the file or a failed read ends the input for good; while an interrupt is
-// noted (a read broken by EINTR included) it gives no bytes either.
-class FdByteSource final : public ByteSource {
- public:
-  explicit FdByteSource(int fd) : fd_(fd) {}
-  std::optional<unsigned char> nextByte() override;
-  // True when a byte can be taken within timeoutMs milliseconds; false on a
-  // timeout, at the end of input and on an interrupt.
-  bool byteArrivesWithin(int timeoutMs);
-  // errno of the read that failed; 0 when the input ended normally.
-  int readError() const { return readError_; }
-
- private:
-  bool refill();
-
-  int fd_;
-  unsigned char buffer_[256];
-  std::size_t start_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;
-  int readError_ = 0;
 };
 
 // Key and word reads by the contract above.

@@ -1,9 +1,9 @@
 // The editor's text screen and keyboard: a 25-row by 80-column character
 // screen with positioned output, and single-key and word input.
 //
-// Two implementations: the real terminal (ECMA-48 sequences on standard
-// output, termios on standard input, or plain byte reads when standard input
-// is not a terminal) and an in-memory one for tests.
+// Two implementations: the real terminal (real_terminal.h, ECMA-48 sequences
+// over a console device, or plain byte reads when the keyboard is not a
+// terminal) and, for tests, an in-memory one (tests/support).
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "editor/signals/catch_signal.h"
+
 namespace keldrin {
 namespace {
 
@@ -40,15 +42,10 @@ volatile std::sig_atomic_t* flagOf(TerminalEvent event) {
 
 void installTerminalEventHandlers() {
   if (installed) return;
+  // Calls are resumed: only the waits for a key end early.
   for (std::size_t i = 0; i < std::size(kEventSignals); ++i) {
-    struct sigaction& previous = previousActions[i];
-    if (sigaction(kEventSignals[i], nullptr, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = noteTerminalEvent;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(kEventSignals[i], &action, nullptr);
+    (void)catchUnlessIgnored(kEventSignals[i], noteTerminalEvent, AfterSignal::kResumeCalls,
+                             &previousActions[i]);
   }
   installed = true;
 }

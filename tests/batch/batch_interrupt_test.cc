@@ -10,41 +10,37 @@
 #include "editor/control/program_options.h"
 #include "editor/core/interrupt.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/in_child_process.h"
 
 namespace scenery::testing {
 namespace {
 
-class BatchInterrupt : public ::testing::Test {
- protected:
-  void SetUp() override {
-    keldrin::installInterruptHandlers();
-    keldrin::resetInterruptForTests();
-  }
-  void TearDown() override { keldrin::resetInterruptForTests(); }
-};
-
-TEST_F(BatchInterrupt, ASignalMidPassAbandonsTheRun) {
+// The interrupt, once noted, stays: each run is made in a child process.
+TEST(BatchInterrupt, ASignalMidPassAbandonsTheRun) {
   const std::vector<std::vector<std::string>> kRuns = {
       {"--operation=cut", "--cut-file=GROUP", "--map", "TOWN"},
       {"--operation=reorder", "--dry-run", "TOWN"},
   };
   for (const auto& arguments : kRuns) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    keldrin::resetInterruptForTests();
-    EditorHarness harness;
-    harness.put("TOWN.SC1", readFile(DEMO_SCENERY_PATH));
-    // SIGTERM arrives as the pass reads the scenery, after its shape check.
-    harness.fileSystem().add(Fault::before(FileCall::Read, "TOWN.SC1", 2, [] { raise(SIGTERM); }));
-    keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
-    ASSERT_EQ(command.action, keldrin::ProgramAction::Batch);
-    keldrin::BatchOutcome outcome =
-        keldrin::runWithoutScreen(harness.fileSystem(), "TOWN", command.answers);
-    EXPECT_TRUE(keldrin::interruptRequested());
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.failure, "Run abandoned");
-    EXPECT_EQ(outcome.summary, "");
-    EXPECT_EQ(harness.files(), std::vector<std::string>{"TOWN.SC1"});
-    EXPECT_EQ(harness.get("TOWN.SC1"), readFile(DEMO_SCENERY_PATH));
+    EXPECT_TRUE(inChildProcess([&arguments] {
+      keldrin::installInterruptHandlers();
+      EditorHarness harness;
+      harness.put("TOWN.SC1", readFile(DEMO_SCENERY_PATH));
+      // SIGTERM arrives as the pass reads the scenery, after its shape check.
+      harness.fileSystem().add(
+          Fault::before(FileCall::Read, "TOWN.SC1", 2, [] { raise(SIGTERM); }));
+      keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
+      ASSERT_EQ(command.action, keldrin::ProgramAction::Batch);
+      keldrin::BatchOutcome outcome =
+          keldrin::runWithoutScreen(harness.fileSystem(), "TOWN", command.answers);
+      EXPECT_TRUE(keldrin::interruptRequested());
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.failure, "Run abandoned");
+      EXPECT_EQ(outcome.summary, "");
+      EXPECT_EQ(harness.files(), std::vector<std::string>{"TOWN.SC1"});
+      EXPECT_EQ(harness.get("TOWN.SC1"), readFile(DEMO_SCENERY_PATH));
+    }));
   }
 }
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "editor/screens/memory_terminal.h"
 #include "editor/screens/screen_frame.h"
 #include "editor/screens/selection_screen.h"
+#include "tests/support/memory_terminal.h"
 
 namespace keldrin {
 namespace {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/screens/posix_console.h"
 #include "editor/screens/screen_frame.h"
 #include "tests/support/screen_emulator.h"
 
@@ -55,7 +56,8 @@ std::string outputOf(const std::string& script,
   writeAll(input.writeEnd, script);
   input.closeWriteEnd();
   {
-    RealTerminal terminal(input.readEnd, output.writeEnd, output.writeEnd);
+    PosixConsole console(input.readEnd, output.writeEnd, output.writeEnd);
+    RealTerminal terminal(console);
     EXPECT_FALSE(terminal.inputIsTerminal());
     operations(terminal);
     EXPECT_EQ(terminal.outputError(), 0);
@@ -181,7 +183,8 @@ TEST(RealTerminalOnTerminal, ReadsKeysRawAndRestoresTheMode) {
   const termios before = pty.mode();
   Pipe output;
   {
-    RealTerminal terminal(pty.slave(), output.writeEnd, output.writeEnd);
+    PosixConsole console(pty.slave(), output.writeEnd, output.writeEnd);
+    RealTerminal terminal(console);
     ASSERT_TRUE(terminal.inputIsTerminal());
     const termios raw = pty.mode();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
@@ -239,7 +242,8 @@ TEST(RealTerminalOnTerminal, TypedLineIsEditedBeforeItsWordIsTaken) {
     SCOPED_TRACE(c.name);
     Pipe output;
     {
-      RealTerminal terminal(pty.slave(), output.writeEnd, output.writeEnd);
+      PosixConsole console(pty.slave(), output.writeEnd, output.writeEnd);
+      RealTerminal terminal(console);
       terminal.setPosition(24, 20);
       writeAll(pty.master(), c.typed);
       EXPECT_EQ(terminal.readWord(8), c.word);

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "editor/screens/memory_terminal.h"
 #include "tests/screens/screen_test_util.h"
+#include "tests/support/memory_terminal.h"
 
 namespace keldrin {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/screens/memory_terminal.h"
 #include "editor/screens/terminal.h"
+#include "tests/support/memory_terminal.h"
 
 namespace keldrin {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/screens/memory_terminal.h"
 #include "tests/screens/screen_test_util.h"
+#include "tests/support/memory_terminal.h"
 
 namespace keldrin {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "builders/scenery_builder.h"
-#include "editor/screens/memory_terminal.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/memory_terminal.h"
 #include "tests/support/rooted_file_system.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "editor/screens/memory_terminal.h"
+#include "tests/support/memory_terminal.h"
 
 #include <cstring>
 #include <utility>

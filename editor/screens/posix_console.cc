@@ -1,0 +1,203 @@
+#include "editor/screens/posix_console.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "editor/screens/input_wait.h"
+#include "editor/screens/terminal_events.h"
+
+namespace keldrin {
+namespace {
+
+// Once the run is interrupted, a screen that takes no output within this
+// time is given up, so that a blocked terminal cannot hold the cleanup.
+constexpr int kInterruptedWriteWaitMs = 100;
+
+// The terminal whose mode the atexit handler restores, should the program
+// exit while a raw mode guard lives.
+struct ExitRepair {
+  int fd = -1;
+  termios saved{};
+};
+ExitRepair exitRepair;
+
+void restoreModeAtExit() {
+  // Nothing is left to do at exit if the terminal refuses.
+  if (exitRepair.fd >= 0) (void)tcsetattr(exitRepair.fd, TCSANOW, &exitRepair.saved);
+}
+
+void registerExitRepairOnce() {
+  static const bool registered = std::atexit(restoreModeAtExit) == 0;
+  (void)registered;
+}
+
+// Waits until fd takes output; false when it did not within the time.
+bool writableWithin(int fd, int timeoutMs) {
+  pollfd ready{fd, POLLOUT, 0};
+  int count;
+  while ((count = ::poll(&ready, 1, timeoutMs)) < 0 && errno == EINTR) {
+  }
+  return count > 0;
+}
+
+// Writes all of data, resuming after partial writes and other signals;
+// returns 0, or the errno of the write that failed. Once an interrupting
+// signal has arrived, a blocked write gives up at once (kGivenUp), and so
+// does a later one when the output takes nothing for a moment.
+int writeFully(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    if (interruptNoted() && !writableWithin(fd, kInterruptedWriteWaitMs))
+      return ConsoleDevice::kGivenUp;
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) {
+      if (interruptNoted()) return ConsoleDevice::kGivenUp;
+      continue;
+    }
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+TerminalEvent terminalEventOf(ConsoleEvent event) {
+  switch (event) {
+    case ConsoleEvent::kSuspend:
+      return TerminalEvent::kSuspend;
+    case ConsoleEvent::kContinued:
+      return TerminalEvent::kContinued;
+    case ConsoleEvent::kResized:
+      break;
+  }
+  return TerminalEvent::kResized;
+}
+
+}  // namespace
+
+RawModeGuard::RawModeGuard(int fd) : fd_(fd) {
+  if (tcgetattr(fd_, &saved_) != 0) return;
+  raw_ = saved_;
+  // ICRNL off: <ENTER> arrives as CR, and Ctrl-J as LF, both unchanged.
+  // IXON off: Ctrl-S and Ctrl-Q are keys instead of stopping the output.
+  raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+  // ICANON off: each key is available at once, not after a whole line.
+  // ECHO off: keys are echoed by the program, where the screen wants them.
+  // IEXTEN off: Ctrl-V and Ctrl-O are keys too.
+  // ISIG stays on: Ctrl-C and Ctrl-\ still raise SIGINT and SIGQUIT, which
+  // abandon the run, and Ctrl-Z SIGTSTP, which suspends it.
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  raw_.c_cc[VMIN] = 1;  // a read returns as soon as one byte is there
+  raw_.c_cc[VTIME] = 0;
+  if (tcsetattr(fd_, TCSANOW, &raw_) != 0) return;
+  active_ = true;
+  registerExitRepairOnce();
+  exitRepair.fd = fd_;
+  exitRepair.saved = saved_;
+}
+
+RawModeGuard::~RawModeGuard() {
+  restoreSaved();
+  if (active_ && exitRepair.fd == fd_) exitRepair.fd = -1;
+}
+
+void RawModeGuard::restoreSaved() {
+  // A terminal that refuses its old mode leaves nothing else to try.
+  if (active_) (void)tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void RawModeGuard::setRaw() {
+  if (active_) (void)tcsetattr(fd_, TCSANOW, &raw_);
+}
+
+PosixConsole::PosixConsole(int inputFd, int outputFd, int errorFd)
+    : outputFd_(outputFd),
+      errorFd_(errorFd),
+      keyboardIsTerminal_(isatty(inputFd) == 1),
+      screenIsTerminal_(keyboardIsTerminal_ && isatty(outputFd) == 1),
+      errorsOnScreen_(screenIsTerminal_ && isatty(errorFd) == 1),
+      input_(inputFd) {}
+
+PosixConsole::~PosixConsole() {
+  rawMode_.reset();
+  stopWatchingEvents();
+}
+
+void PosixConsole::enterRawMode() {
+  if (!keyboardIsTerminal_) return;
+  if (rawMode_) {
+    rawMode_->setRaw();
+  } else {
+    rawMode_.emplace(input_.fd());
+  }
+}
+
+void PosixConsole::leaveRawMode() {
+  if (rawMode_) rawMode_->restoreSaved();
+}
+
+void PosixConsole::watchEvents() {
+  if (watchingEvents_) return;
+  installTerminalEventHandlers();
+  watchingEvents_ = true;
+}
+
+void PosixConsole::stopWatchingEvents() {
+  if (!watchingEvents_) return;
+  removeTerminalEventHandlers();
+  watchingEvents_ = false;
+}
+
+ConsoleDevice::KeyWait PosixConsole::waitForKey(int timeoutMs) {
+  switch (input_.wait(timeoutMs, {terminalEventSignals(), terminalEventNoted})) {
+    case DescriptorReader::Wait::kByte:
+      return KeyWait::kKey;
+    case DescriptorReader::Wait::kTimedOut:
+      return KeyWait::kTimedOut;
+    case DescriptorReader::Wait::kInterrupted:
+      return KeyWait::kInterrupted;
+    case DescriptorReader::Wait::kWoken:
+      return KeyWait::kEvent;
+    case DescriptorReader::Wait::kEnded:
+      break;
+  }
+  return KeyWait::kEnded;
+}
+
+void PosixConsole::discardTyped() {
+  (void)tcflush(input_.fd(), TCIFLUSH);
+  input_.forgetBuffered();
+}
+
+std::optional<WindowSize> PosixConsole::windowSize() {
+  winsize size{};
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return WindowSize{size.ws_row, size.ws_col};
+}
+
+bool PosixConsole::takeEvent(ConsoleEvent event) {
+  return takeTerminalEvent(terminalEventOf(event));
+}
+
+// The continuation that ends the stop is no event of its own.
+void PosixConsole::stopUntilContinued() {
+  keldrin::stopUntilContinued();
+  (void)takeTerminalEvent(TerminalEvent::kContinued);
+}
+
+int PosixConsole::writeScreen(std::string_view bytes) {
+  return writeFully(outputFd_, bytes);
+}
+
+int PosixConsole::writeError(std::string_view bytes) {
+  return writeFully(errorFd_, bytes);
+}
+
+}  // namespace keldrin
