@@ -8,6 +8,8 @@ namespace keldrin {
 
 DescriptorReader::Wait DescriptorReader::wait(int timeoutMs, WakingSignals waking) {
   for (;;) {
+    // Once the run is interrupted, not even the bytes read already are keys.
+    if (interruptNoted()) return Wait::kInterrupted;
     if (start_ < end_) return Wait::kByte;
     if (ended_) return Wait::kEnded;
     InputWait ready = waitForInput(fd_, timeoutMs, waking);

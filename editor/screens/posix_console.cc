@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "editor/screens/input_wait.h"
@@ -13,9 +15,10 @@
 namespace keldrin {
 namespace {
 
-// Once the run is interrupted, a screen that takes no output within this
-// time is given up, so that a blocked terminal cannot hold the cleanup.
-constexpr int kInterruptedWriteWaitMs = 100;
+// Once the run is interrupted, the screen and the error output may wait for
+// room this long in all; after that only what they take at once is written,
+// so that a terminal that reads nothing cannot hold the cleanup.
+constexpr std::chrono::milliseconds kInterruptedWritesWait{250};
 
 // The terminal whose mode the atexit handler restores, should the program
 // exit while a raw mode guard lives.
@@ -35,36 +38,18 @@ void registerExitRepairOnce() {
   (void)registered;
 }
 
-// Waits until fd takes output; false when it did not within the time.
-bool writableWithin(int fd, int timeoutMs) {
+// Waits until fd takes output, at most what is left of `wait`, and takes
+// the time spent from it; false when fd took nothing.
+bool writableWithin(int fd, std::chrono::milliseconds& wait) {
+  const auto start = std::chrono::steady_clock::now();
   pollfd ready{fd, POLLOUT, 0};
   int count;
-  while ((count = ::poll(&ready, 1, timeoutMs)) < 0 && errno == EINTR) {
+  while ((count = ::poll(&ready, 1, static_cast<int>(wait.count()))) < 0 && errno == EINTR) {
   }
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  wait = std::max(wait - spent, std::chrono::milliseconds(0));
   return count > 0;
-}
-
-// Writes all of data, resuming after partial writes and other signals;
-// returns 0, or the errno of the write that failed. Once an interrupting
-// signal has arrived, a blocked write gives up at once (kGivenUp), and so
-// does a later one when the output takes nothing for a moment.
-int writeFully(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    if (interruptNoted() && !writableWithin(fd, kInterruptedWriteWaitMs))
-      return ConsoleDevice::kGivenUp;
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      if (interruptNoted()) return ConsoleDevice::kGivenUp;
-      continue;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 TerminalEvent terminalEventOf(ConsoleEvent event) {
@@ -80,6 +65,29 @@ TerminalEvent terminalEventOf(ConsoleEvent event) {
 }
 
 }  // namespace
+
+// Writes all of the bytes, resuming after partial writes and other signals;
+// returns 0, or the errno of the write that failed. Once an interrupting
+// signal has arrived, a blocked write gives up at once (kGivenUp), and so
+// does a later one when the output takes nothing within what is left of
+// the wait allowed after the interrupt.
+int PosixConsole::writeFully(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    if (interruptNoted() && !writableWithin(fd, interruptedWaitLeft_)) return kGivenUp;
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) {
+      if (interruptNoted()) return kGivenUp;
+      continue;
+    }
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
 
 RawModeGuard::RawModeGuard(int fd) : fd_(fd) {
   if (tcgetattr(fd_, &saved_) != 0) return;
@@ -122,7 +130,8 @@ PosixConsole::PosixConsole(int inputFd, int outputFd, int errorFd)
       keyboardIsTerminal_(isatty(inputFd) == 1),
       screenIsTerminal_(keyboardIsTerminal_ && isatty(outputFd) == 1),
       errorsOnScreen_(screenIsTerminal_ && isatty(errorFd) == 1),
-      input_(inputFd) {}
+      input_(inputFd),
+      interruptedWaitLeft_(kInterruptedWritesWait) {}
 
 PosixConsole::~PosixConsole() {
   rawMode_.reset();

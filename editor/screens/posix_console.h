@@ -8,6 +8,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -69,6 +70,8 @@ class PosixConsole final : public ConsoleDevice {
   int writeError(std::string_view bytes) override;
 
  private:
+  int writeFully(int fd, std::string_view bytes);
+
   int outputFd_;
   int errorFd_;
   bool keyboardIsTerminal_;
@@ -77,6 +80,9 @@ class PosixConsole final : public ConsoleDevice {
   bool watchingEvents_ = false;
   DescriptorReader input_;
   std::optional<RawModeGuard> rawMode_;
+  // How long the writes may still wait for room once the run is
+  // interrupted.
+  std::chrono::milliseconds interruptedWaitLeft_;
 };
 
 }  // namespace keldrin

@@ -332,6 +332,14 @@ std::optional<int> PtySession::waitForExit() {
   return status_;
 }
 
+std::optional<int> PtySession::waitForExitUnread() {
+  if (!waitUntil(
+          "the program's end", [&] { return collectStatus(); }, false))
+    return std::nullopt;
+  readAvailable();
+  return status_;
+}
+
 bool PtySession::readOutput(milliseconds wait) {
   pollfd ready{master_, POLLIN, 0};
   int count = poll(&ready, 1, static_cast<int>(wait.count()));

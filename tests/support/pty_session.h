@@ -93,6 +93,9 @@ class PtySession {
   // Waits for the program to end; its status as a shell gives it (128 + n
   // when signal n ended it), or nothing when it did not end in time.
   std::optional<int> waitForExit();
+  // The same, reading nothing of the program's output while it waits, as
+  // a terminal that shows nothing; then what it sent is read.
+  std::optional<int> waitForExitUnread();
 
   // Feeds the emulated screen as if the terminal had shown the text before
   // the program started, each "\n" as the terminal sends it, CR LF.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -580,6 +581,52 @@ TEST_F(KeldrinOnTerminal, SmallWindowAsksForRoomAndRedrawsWhenThereIsRoom) {
   ASSERT_TRUE(session.typeKeys("\x1b"));
   EXPECT_EQ(session.waitForExit(), 1);
   EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
+}
+
+// An interrupt ends the run within a second even while the terminal takes
+// no output, its output stopped or its buffer full and nobody reading: the
+// screen output that cannot be written then is dropped. The terminal gets
+// its mode back and the scenery file is left as it was.
+TEST_F(KeldrinOnTerminal, InterruptEndsTheRunWhileTheTerminalReadsNothing) {
+  static const struct {
+    const char* name;
+    std::vector<Step> steps;
+    Step last;        // the prompt where the terminal stops taking output
+    bool stopOutput;  // else the output fills the terminal's buffer
+  } kCases[] = {
+      {"output stopped before the pass",
+       {{24, kMenuPrompt, "d"}, {24, kMarkersPrompt, "y"}, {22, kSelectionPrompt, "\r"}},
+       {24, kMapPrompt, "n"},
+       true},
+      {"buffer full at the menu", {}, {24, kMenuPrompt, "\x0c\x0c\x0c\x0c\x0c\x0c\x0c\x0c"}, false},
+      {"buffer full at the selection screen",
+       {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "y"}},
+       {22, kSelectionPrompt, "33333333"},
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : files()) std::filesystem::remove(dir_ / name);
+    put("TOWN.SC1", town());
+    PtySession session;
+    ASSERT_TRUE(start(session, {"TOWN"}));
+    ASSERT_TRUE(follow(session, c.steps));
+    ASSERT_TRUE(session.waitForText(c.last.row, 1, c.last.prompt));
+    ASSERT_TRUE(session.waitUntilBlocked());
+    session.readAvailable();
+    if (c.stopOutput) session.stopOutput();
+    for (int i = 0; i < (c.stopOutput ? 1 : 100); ++i) session.type(c.last.keys);
+    ASSERT_TRUE(session.waitUntilBlockedWriting());
+
+    const auto signalled = std::chrono::steady_clock::now();
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.waitForExitUnread(), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1));
+    session.resumeOutput();
+    EXPECT_TRUE(sameMode(session.initialMode(), session.mode()));
+    EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
+    EXPECT_EQ(get("TOWN.SC1"), town());
+  }
 }
 
 }  // namespace
