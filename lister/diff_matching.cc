@@ -70,8 +70,6 @@ int comparePlaceless(const scenery::SectionLayout& layout, const KeyedRecord& a,
 // --- Matching one section ------------------------------------------------------
 enum class Fate : std::uint8_t { Open, Unchanged, Reordered, Moved };
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
 // The working state of the matching, sized for the larger file once and
 // used for every section.
 class SectionMatching {
