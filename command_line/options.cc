@@ -1,6 +1,7 @@
 #include "command_line/options.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace command_line {
 namespace {
@@ -32,12 +33,24 @@ class Reader {
   }
 
  private:
-  // The option whose long name is `name`; nullptr with the error set when
-  // there is none.
+  // The option whose long name is `name`, or the one it begins when it
+  // begins one only; nullptr with the error set when there is none, or
+  // when it begins several (which the error names).
   const Option* findLong(std::string_view name) {
-    for (const Option& option : known_)
-      if (!option.longName.empty() && option.longName == name) return &option;
-    result_.error = "unknown option '--" + std::string(name) + "'";
+    std::vector<const Option*> begun;
+    for (const Option& option : known_) {
+      if (option.longName.empty() || name.empty()) continue;
+      if (option.longName == name) return &option;
+      if (option.longName.starts_with(name)) begun.push_back(&option);
+    }
+    if (begun.size() == 1) return begun.front();
+    if (begun.empty()) {
+      result_.error = "unknown option '--" + std::string(name) + "'";
+      return nullptr;
+    }
+    result_.error = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+    for (const Option* option : begun)
+      result_.error += " " + quoted("--" + std::string(option->longName));
     return nullptr;
   }
 

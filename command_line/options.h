@@ -1,8 +1,9 @@
 // The command line of a program, read the way GNU tools read theirs:
 // options and operands in any order; "--" ends the options; a long option
-// "--name", its value as "--name=VALUE" or in the next argument (names are
-// never shortened, so that no script breaks when an option is added);
-// short options "-x", several in one
+// "--name", its value as "--name=VALUE" or in the next argument; a name
+// may be shortened to any beginning that no other option's name shares
+// ("--chec" for "--check"), as getopt_long reads them; short options "-x",
+// several in one
 // argument ("-hv"), a value right behind ("-xVALUE") or in the next
 // argument. "-" alone is an operand.
 //

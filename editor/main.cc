@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     case keldrin::ProgramAction::Help:
       return printed(keldrin::kHelpText);
     case keldrin::ProgramAction::Version:
-      return printed(std::string("KELDRIN ") + project::kVersion + "\n" + project::kLicenceNotice +
-                     "\n");
+      return printed(std::string(kProgram) + " (" + project::kPackage + ") " + project::kVersion +
+                     "\n" + project::kLicenceNotice + "\n");
     case keldrin::ProgramAction::UsageError:
       return usageError(command.usageError);
     case keldrin::ProgramAction::Undo:

@@ -229,7 +229,8 @@ int main(int argc, char** argv) {
     return finishOutput(lister::kExitSuccess);
   }
   if (line.version) {
-    std::printf("SCNLIST %s\n%s\n", project::kVersion, project::kLicenceNotice);
+    std::printf("SCNLIST (%s) %s\n%s\n", project::kPackage, project::kVersion,
+                project::kLicenceNotice);
     return finishOutput(lister::kExitSuccess);
   }
   if (line.diff) {

@@ -10,9 +10,10 @@
 namespace keldrin {
 
 const char* const kHelpText =
-    "Usage: KELDRIN [OPTION]... [SCENERY]\n"
+    "Usage: KELDRIN [--] [SCENERY]\n"
     "  or:  KELDRIN --operation=OPERATION [ANSWER]... [--dry-run] SCENERY...\n"
     "  or:  KELDRIN --undo SCENERY...\n"
+    "  or:  KELDRIN --help | --version\n"
     "Edit a group of objects in a scenery file (.SC1 is assumed when the name\n"
     "has no '.'). The group is marked in the scenery with two radio towers at\n"
     "opposite corners and windsocks at its key points; the operation is chosen\n"
@@ -21,6 +22,7 @@ const char* const kHelpText =
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
+    "      --         end the options: the argument after it is SCENERY\n"
     "      --undo     put SCENERY.BAK back: it and the scenery file change names\n"
     "                 in one step, so a second --undo puts the edit back\n"
     "\n"

@@ -47,6 +47,8 @@ TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
       {"names in full", {"--version", "--move-centre", "--map"}, "1 4 3 "},
       {"short options together", {"-hc", "GROUP"}, "0 2=GROUP "},
       {"short value right behind", {"-cGROUP"}, "2=GROUP "},
+      {"names shortened", {"--vers", "--mo", "--ma", "--h"}, "1 4 3 0 "},
+      {"shortened name with a value", {"--cut=GROUP", "--cut", "TOWN"}, "2=GROUP 2=TOWN "},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +69,11 @@ TEST(CommandLine, StopsAtTheFirstUsageError) {
       {"unknown long option with a value", {"--bogus=1"}, "unknown option '--bogus'", ""},
       {"unknown short option", {"-x"}, "unknown option '-x'", ""},
       {"unknown letter among short options", {"-hx"}, "unknown option '-x'", "0 "},
-      {"shortened name", {"--vers"}, "unknown option '--vers'", ""},
+      {"name beginning two options",
+       {"--h", "--m"},
+       "option '--m' is ambiguous; possibilities: '--map' '--move-centre'",
+       "0 "},
+      {"longer than the name", {"--maps"}, "unknown option '--maps'", ""},
       {"value where none is taken",
        {"--version=2"},
        "option '--version' doesn't allow an argument",

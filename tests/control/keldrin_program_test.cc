@@ -120,11 +120,14 @@ TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
     const char* argument;
     const char* output;
     bool whole;  // the output is exactly this, not only its start
-  } kCases[] = {
-      {"--help", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
-      {"-h", "Usage: KELDRIN [OPTION]... [SCENERY]\n", false},
-      {"--version", "KELDRIN 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n",
-       true}};
+  } kCases[] = {{"--help", "Usage: KELDRIN [--] [SCENERY]\n", false},
+                {"-h", "Usage: KELDRIN [--] [SCENERY]\n", false},
+                {"--version",
+                 "KELDRIN (scenery-tools) 1.9.0\nCopyright 2026 scenery-tools maintainers\n"
+                 "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n",
+                 true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
     ScopedTempDir dir;

@@ -80,7 +80,11 @@ TEST(ScnlistProgram, PrintsHelpAndVersion) {
   }
   ProgramRun run = runScnlist(dir, {"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "SCNLIST 1.9.0\nMIT License: this is free software; there is NO WARRANTY.\n");
+  EXPECT_EQ(run.out,
+            "SCNLIST (scenery-tools) 1.9.0\nCopyright 2026 scenery-tools maintainers\n"
+            "License MIT: <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(run.err, "");
 }
 
