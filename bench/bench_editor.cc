@@ -1,7 +1,8 @@
 // Measures whole scripted KELDRIN runs against a floor: bench_floor, which
 // does the I/O the same run must do (read the inputs, write the outputs of
 // the same sizes, sync, back up, rename) and nothing else; and SCNLIST
-// against cat of its own listing.
+// against cat of its own listing; SCNLIST --diff of a scenery and the same
+// after a Move against SCNLIST listing both.
 //
 // Every operation, with and without a MAP file where it asks, on sceneries
 // of about 1 KB, 16 KB and 64 KB. The runs are interleaved: each round runs
@@ -34,7 +35,9 @@ using bench::ByteVector;
 constexpr const char* kUsage =
     "Usage: bench_editor [--rounds N] [--dir DIRECTORY] [--only TEXT] [--save DIRECTORY]\n"
     "Times scripted KELDRIN runs of every operation against a floor program\n"
-    "that does only their I/O, and SCNLIST against cat of its listing, in\n"
+    "that does only their I/O, SCNLIST against cat of its listing, and\n"
+    "SCNLIST --diff of a scenery before and after a Move against SCNLIST\n"
+    "listing both, in\n"
     "N interleaved rounds (default 101) in fresh folders under DIRECTORY\n"
     "(default /dev/shm, a memory file system, where the programs' own work\n"
     "shows). --only keeps the cases whose name holds TEXT (\"Paste\",\n"
@@ -127,6 +130,7 @@ struct Case {
   Inputs inputs;
   std::vector<std::string> measured;
   std::vector<std::string> floor;
+  int measuredStatus = 0;  // the exit status the measured program must end with
   std::vector<double> ratios;
   std::vector<double> cpuRatios;
   std::vector<double> measuredMs;
@@ -140,8 +144,9 @@ struct Case {
 struct SizeFixture {
   std::string label;
   ByteVector scenery;
-  ByteVector afterCut;  // the scenery after a Cut of its group
-  ByteVector cut;       // that Cut's GROUP.CUT
+  ByteVector afterCut;   // the scenery after a Cut of its group
+  ByteVector cut;        // that Cut's GROUP.CUT
+  ByteVector afterMove;  // the scenery after a Move of its group
 };
 
 class Bench {
@@ -170,11 +175,15 @@ class Bench {
   bench::Launcher launcher_;
 };
 
-SizeFixture makeFixture(Bench& bench, const std::string& label, std::size_t size) {
-  SizeFixture fixture{label, bench::benchScenery(size), {}, {}};
+SizeFixture makeFixture(Bench& bench, const std::string& label, std::size_t size,
+                        bool compact = false) {
+  SizeFixture fixture{label, bench::benchScenery(size, compact), {}, {}, {}};
   fs::path dir = bench.editOnce({{{"TOWN.SC1", fixture.scenery}}, "TGROUP\nY\rN"}, "Cut");
   fixture.afterCut = readBytes(dir / "TOWN.SC1");
   fixture.cut = readBytes(dir / "GROUP.CUT");
+  Workplace::remove(dir);
+  dir = bench.editOnce({{{"TOWN.SC1", fixture.scenery}}, "MY\r"}, "Move");
+  fixture.afterMove = readBytes(dir / "TOWN.SC1");
   Workplace::remove(dir);
   return fixture;
 }
@@ -210,7 +219,8 @@ std::vector<std::string> floorArguments(Bench& bench, const SizeFixture& fixture
   return argv;
 }
 
-std::vector<Case> makeCases(Bench& bench, const std::vector<SizeFixture>& fixtures) {
+std::vector<Case> makeCases(Bench& bench, const std::vector<SizeFixture>& fixtures,
+                            const SizeFixture& compact) {
   std::vector<Case> cases;
   for (const SizeFixture& fixture : fixtures) {
     for (const Operation& operation : kOperations) {
@@ -241,6 +251,19 @@ std::vector<Case> makeCases(Bench& bench, const std::vector<SizeFixture>& fixtur
     c.floor = {"/bin/cat", "LISTING"};
     cases.push_back(std::move(c));
   }
+  std::vector<const SizeFixture*> compared;
+  for (const SizeFixture& fixture : fixtures) compared.push_back(&fixture);
+  compared.push_back(&compact);
+  for (const SizeFixture* fixture : compared) {
+    Case c;
+    c.name = "SCNLIST --diff vs listing both";
+    c.size = fixture->label;
+    c.inputs = {{{"TOWN.BAK", fixture->scenery}, {"TOWN.SC1", fixture->afterMove}}, ""};
+    c.measured = {SCNLIST_PATH, "--diff", "TOWN.BAK", "TOWN.SC1"};
+    c.measuredStatus = 1;  // the files differ
+    c.floor = {SCNLIST_PATH, "TOWN.BAK", "TOWN.SC1"};
+    cases.push_back(std::move(c));
+  }
   return cases;
 }
 
@@ -248,7 +271,8 @@ bench::Outcome timedRun(Bench& bench, const Case& c, const std::vector<std::stri
   fs::path dir = bench.work().fresh(c.inputs);
   bench::Outcome outcome = bench.runIn(dir, argv);
   Workplace::remove(dir);
-  if (outcome.status != 0)
+  int expected = &argv == &c.measured ? c.measuredStatus : 0;
+  if (outcome.status != expected)
     throw std::runtime_error(c.name + " " + c.size + ": " + argv[0] + " ended with status " +
                              std::to_string(outcome.status));
   return outcome;
@@ -325,7 +349,6 @@ void printSummary(const std::vector<Case>& cases, const std::vector<std::string>
 // it sent to the screen.
 void saveOutputs(Bench& bench, const std::vector<Case>& cases, const fs::path& saveDir) {
   for (const Case& c : cases) {
-    if (c.measured[0] != KELDRIN_PATH) continue;
     std::string name = c.name + " " + c.size;
     std::replace(name.begin(), name.end(), ' ', '_');
     std::replace(name.begin(), name.end(), '+', 'x');
@@ -333,6 +356,7 @@ void saveOutputs(Bench& bench, const std::vector<Case>& cases, const fs::path& s
     fs::remove_all(target);
     fs::create_directories(target / "in");
     for (const auto& [file, bytes] : c.inputs.files) writeBytes(target / "in" / file, bytes);
+    if (c.measured[0] != KELDRIN_PATH) continue;
     fs::path dir = bench.editOnce(c.inputs, c.name);
     fs::copy(dir, target / "out");
     Workplace::remove(dir);
@@ -396,10 +420,13 @@ int main(int argc, char** argv) {
     std::vector<SizeFixture> fixtures;
     for (auto [label, size] : {std::pair{"1 KB", 1024}, {"16 KB", 16384}, {"64 KB", 65535}})
       fixtures.push_back(makeFixture(bench, label, static_cast<std::size_t>(size)));
+    // For the diff only: as many records as 64 KB holds.
+    SizeFixture compact = makeFixture(bench, "64 KB compact", 65535, true);
     for (const SizeFixture& fixture : fixtures) {
       printCensus(fixture);
     }
-    std::vector<Case> cases = makeCases(bench, fixtures);
+    printCensus(compact);
+    std::vector<Case> cases = makeCases(bench, fixtures, compact);
     std::erase_if(cases, [&](const Case& c) {
       return (c.name + " " + c.size).find(options.only) == std::string::npos;
     });

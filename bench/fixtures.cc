@@ -72,20 +72,24 @@ std::uint16_t ordinaryObjectKind(std::size_t index) {
   return kind >= 0x20 ? static_cast<std::uint16_t>(kind + 4) : kind;
 }
 
-Record sectionRecord(SectionKind kind, std::size_t index, Location where) {
+// Compact records are the shortest that hold their section's fields, as
+// in a scenery of many small lines and objects.
+Record sectionRecord(SectionKind kind, std::size_t index, Location where, bool compact) {
   switch (kind) {
     case SectionKind::Navaids:
       return navaidRecord(index, where);
     case SectionKind::TimingGates:
       return index % 3 == 2 ? timingSeeObject(where) : timingGate(where);
     case SectionKind::Objects:
-      return object(ordinaryObjectKind(index), where);
+      return compact ? object(ordinaryObjectKind(index), where, 31)
+                     : object(ordinaryObjectKind(index), where);
     case SectionKind::Polygons:
     case SectionKind::Rivers:
     case SectionKind::Roads:
     case SectionKind::Lines:
       // Lines of a few points: 26 to 58 bytes.
-      return plainRecord(kind, where, static_cast<std::uint16_t>(26 + (index % 5) * 8));
+      return plainRecord(kind, where,
+                         static_cast<std::uint16_t>(26 + (compact ? 0 : index % 5) * 8));
     default:
       return plainRecord(kind, where);
   }
@@ -111,7 +115,7 @@ constexpr std::size_t kFrameSize = kHeaderSize + kDescriptionSize + kSectionCoun
 
 }  // namespace
 
-ByteVector benchScenery(std::size_t targetSize) {
+ByteVector benchScenery(std::size_t targetSize, bool compact) {
   targetSize = std::min(targetSize, kMaxFileSize);
   SceneryBuilder builder;
   builder.description("Benchmark town").centre(at(150, 150)).boundary(1000);
@@ -121,8 +125,8 @@ ByteVector benchScenery(std::size_t targetSize) {
   Sequence sequence;
   for (std::size_t placed = 0;; ++placed) {
     std::size_t section = sectionBehind(counts, placed);
-    Record record =
-        sectionRecord(kShares[section].kind, counts[section], nextPlace(sequence, counts[section]));
+    Record record = sectionRecord(kShares[section].kind, counts[section],
+                                  nextPlace(sequence, counts[section]), compact);
     // The records are taken in a fixed order, so stopping at the first that
     // does not fit keeps every section's share.
     if (used + record.bytes().size() > targetSize) break;

@@ -15,7 +15,9 @@ using scenery::testing::ByteVector;
 // boundary markers at (100, 100) and (200, 200), key point markers at
 // (150, 150) and (1150, 1150), the group's records strictly between the
 // boundary markers.
-ByteVector benchScenery(std::size_t targetSize);
+// `compact`: lines and objects of the shortest lengths, so that more
+// records fit (about 2,250 in 64 KB instead of 1,713).
+ByteVector benchScenery(std::size_t targetSize, bool compact = false);
 
 // How many records each section of a scenery holds, and how many of them
 // lie in the group; markers included.

@@ -1,6 +1,7 @@
 #include "lister/diff_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +19,7 @@ using scenery::SectionKind;
 
 // Whether a byte of a record is part of where it is: the coarse words and,
 // unless the record keeps its position in them, the body Location.
-bool isPlaceByte(const scenery::SectionLayout& layout, bool coarseOnly, std::size_t at) {
+constexpr bool isPlaceByte(const scenery::SectionLayout& layout, bool coarseOnly, std::size_t at) {
   if (at >= scenery::kCoarseUAt && at < scenery::kRecordHeadSize) return true;
   if (coarseOnly) return false;
   return (at >= layout.uAt && at < layout.uAt + 4) || (at >= layout.vAt && at < layout.vAt + 4);
@@ -31,18 +32,60 @@ struct KeyedRecord {
   bool coarseOnly;
 };
 
-constexpr std::uint64_t kHashStart = 14695981039346656037ULL;
-constexpr std::uint64_t kHashFactor = 1099511628211ULL;
+// Every place byte lies in a record's first 40 bytes.
+constexpr std::size_t kPlaceArea = 40;
+static_assert([] {
+  for (const scenery::SectionLayout& layout : scenery::kSections)
+    if (layout.uAt + 4 > kPlaceArea || layout.vAt + 4 > kPlaceArea) return false;
+  return true;
+}());
 
-KeyedRecord keyed(const scenery::SectionLayout& layout, const InspectedRecord& record, Bytes file) {
-  KeyedRecord key{file.subspan(record.offset, record.length), kHashStart, kHashStart,
-                  record.coarseOnly};
-  for (std::size_t at = 0; at < key.bytes.size(); ++at) {
-    std::uint8_t byte = key.bytes[at];
-    key.whole = (key.whole ^ byte) * kHashFactor;
-    key.placeless =
-        (key.placeless ^ (isPlaceByte(layout, key.coarseOnly, at) ? 0 : byte)) * kHashFactor;
+// A 64-bit hash of bytes, eight at a time.
+std::uint64_t hashBytes(const std::uint8_t* bytes, std::size_t size, std::uint64_t hash) {
+  auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    mix(word);
   }
+  std::uint64_t last = 0;
+  std::memcpy(&last, bytes + at, size - at);
+  mix(last ^ (static_cast<std::uint64_t>(size) << 56));
+  return hash;
+}
+
+// Of each section, for records with a body Location and coarse-only ones:
+// 0xFF for each byte of the place area that is not a place byte.
+using AreaMask = std::array<std::uint8_t, kPlaceArea>;
+struct PlaceMasks {
+  std::array<std::array<AreaMask, 2>, scenery::kSectionCount> masks{};
+  constexpr PlaceMasks() {
+    for (const scenery::SectionLayout& layout : scenery::kSections)
+      for (int coarseOnly = 0; coarseOnly < 2; ++coarseOnly)
+        for (std::size_t at = 0; at < kPlaceArea; ++at)
+          masks[static_cast<std::size_t>(layout.kind)][static_cast<std::size_t>(coarseOnly)][at] =
+              isPlaceByte(layout, coarseOnly != 0, at) ? 0 : 0xFF;
+  }
+};
+constexpr PlaceMasks kPlaceMasks;
+
+// The place area is hashed as it is and with its place bytes zeroed; the
+// rest of the record, the same in both, once.
+KeyedRecord keyed(const scenery::SectionLayout& layout, const InspectedRecord& record, Bytes file) {
+  KeyedRecord key{file.subspan(record.offset, record.length), 0, 0, record.coarseOnly};
+  std::array<std::uint8_t, kPlaceArea> area{}, placeless{};
+  std::size_t areaSize = std::min(kPlaceArea, key.bytes.size());
+  std::copy_n(key.bytes.begin(), areaSize, area.begin());
+  const AreaMask& mask =
+      kPlaceMasks.masks[static_cast<std::size_t>(layout.kind)][key.coarseOnly ? 1 : 0];
+  for (std::size_t at = 0; at < kPlaceArea; ++at) placeless[at] = area[at] & mask[at];
+  std::uint64_t rest = hashBytes(key.bytes.data() + areaSize, key.bytes.size() - areaSize, 0);
+  key.whole = hashBytes(area.data(), areaSize, rest);
+  key.placeless = hashBytes(placeless.data(), areaSize, rest);
   return key;
 }
 
@@ -68,6 +111,38 @@ int comparePlaceless(const scenery::SectionLayout& layout, const KeyedRecord& a,
 }
 
 // --- Matching one section ------------------------------------------------------
+// The whole hashes of a section's records, in a table of open addressing
+// kept for every section.
+class HashSet {
+ public:
+  void fill(const KeyedRecord* keys, std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    table_.assign(size, kEmpty);
+    for (std::size_t k = 0; k < count; ++k) {
+      std::uint64_t hash = stored(keys[k].whole);
+      std::size_t at = slot(hash);
+      while (table_[at] != kEmpty && table_[at] != hash) at = (at + 1) & (table_.size() - 1);
+      table_[at] = hash;
+    }
+  }
+  bool holds(std::uint64_t whole) const {
+    std::uint64_t hash = stored(whole);
+    for (std::size_t at = slot(hash); table_[at] != kEmpty; at = (at + 1) & (table_.size() - 1))
+      if (table_[at] == hash) return true;
+    return false;
+  }
+
+ private:
+  static constexpr std::uint64_t kEmpty = 0;
+  static std::uint64_t stored(std::uint64_t hash) { return hash == kEmpty ? 1 : hash; }
+  std::size_t slot(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> 20) & (table_.size() - 1);
+  }
+
+  std::vector<std::uint64_t> table_;
+};
+
 enum class Fate : std::uint8_t { Open, Unchanged, Reordered, Moved };
 
 // The working state of the matching, sized for the larger file once and
@@ -118,16 +193,33 @@ class SectionMatching {
   std::vector<std::size_t> partner_;  // of an old record: the new one, by index in its section
   std::vector<std::size_t> openOld_, openNew_;  // indexes of records not yet matched
   std::vector<std::size_t> oldGaps_, newGaps_;
+  HashSet oldHashes_, newHashes_;  // of a section's records, whole
   SequenceMatcher matcher_;
   const scenery::SectionLayout* layout_ = nullptr;
   std::size_t oldFirst_ = 0, oldCount_ = 0, newFirst_ = 0, newCount_ = 0;
 };
 
+// A record with no equal on the other side cannot be in a common
+// subsequence, so only those whose hash the other side holds take part:
+// the records an edit changed then cost the difference nothing.
 void SectionMatching::matchUnchanged() {
+  oldHashes_.fill(oldKeys_.data() + oldFirst_, oldCount_);
+  newHashes_.fill(newKeys_.data() + newFirst_, newCount_);
+  openOld_.clear();
+  openNew_.clear();
+  for (std::size_t i = 0; i < oldCount_; ++i)
+    if (newHashes_.holds(oldKey(i).whole)) openOld_.push_back(i);
+  for (std::size_t j = 0; j < newCount_; ++j)
+    if (oldHashes_.holds(newKey(j).whole)) openNew_.push_back(j);
   matcher_.match(
-      oldCount_, newCount_,
-      [this](std::size_t i, std::size_t j) { return compareWhole(oldKey(i), newKey(j)) == 0; },
-      [this](std::size_t i, std::size_t j) { pair(i, j, Fate::Unchanged); });
+      openOld_.size(), openNew_.size(),
+      [this](std::size_t a, std::size_t b) {
+        const KeyedRecord& x = oldKey(openOld_[a]);
+        const KeyedRecord& y = newKey(openNew_[b]);
+        return x.whole == y.whole && x.bytes.size() == y.bytes.size() &&
+               std::memcmp(x.bytes.data(), y.bytes.data(), x.bytes.size()) == 0;
+      },
+      [this](std::size_t a, std::size_t b) { pair(openOld_[a], openNew_[b], Fate::Unchanged); });
 }
 
 void SectionMatching::collectOpen() {
@@ -211,7 +303,8 @@ double shift(scenery::RawCoordinate from, scenery::RawCoordinate to) {
   // Rounded to the raw step, so that the offset of working coordinates
   // leaves no trace in the difference.
   double difference = scenery::rawToWorking(to) - scenery::rawToWorking(from);
-  return std::round(difference * 65536.0) / 65536.0;
+  // + 0.0 makes a zero shift +0, never -0.
+  return std::round(difference * 65536.0) / 65536.0 + 0.0;
 }
 
 SectionDiff SectionMatching::result(SectionKind section) const {

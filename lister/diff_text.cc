@@ -1,6 +1,9 @@
 #include "lister/diff_text.h"
 
+#include <cmath>
 #include <string_view>
+
+#include "lister/fixed_decimal.h"
 
 namespace lister {
 namespace {
@@ -74,32 +77,42 @@ void writeCounts(std::FILE* out, const SectionDiff& section) {
   std::fputc('\n', out);
 }
 
-void writeKind(std::FILE* out, const InspectedRecord& record) {
+// "[   2]": a record's number as the listing writes it.
+LineWriter& number(LineWriter& line, int value) {
+  return line.text("[").integer(value, 4).text("]");
+}
+
+// A shift with its sign always shown: "+3.0000" or "-0.2500".
+LineWriter& signedShift(LineWriter& line, double value) {
+  if (!std::signbit(value)) line.text("+");
+  return line.fixed(value, 0, 4);
+}
+
+void endWithKind(LineWriter& line, const InspectedRecord& record) {
   const char* name = record.kindName();
-  if (*name != '\0') std::fprintf(out, " %s", name);
-  std::fputc('\n', out);
+  if (*name != '\0') line.text(" ").text(name);
+  line.text("\n").write();
 }
 
 void writeRecords(std::FILE* out, const DiffSide& old, const DiffSide& now,
                   const SectionDiff& section) {
   SectionKind kind = section.section;
+  LineWriter line(out);
   for (const RecordPair& pair : section.reordered) {
-    std::fprintf(out, "  reordered [%4d] -> [%4d]", pair.oldNumber, pair.newNumber);
-    writeKind(out, recordOf(now.scenery, kind, pair.newNumber));
+    number(line.text("  reordered "), pair.oldNumber).text(" -> ");
+    endWithKind(number(line, pair.newNumber), recordOf(now.scenery, kind, pair.newNumber));
   }
   for (const MovedRecord& moved : section.moved) {
-    std::fprintf(out, "  moved     [%4d] -> [%4d] %+.4f:%+.4f", moved.oldNumber, moved.newNumber,
-                 moved.du, moved.dv);
-    writeKind(out, recordOf(now.scenery, kind, moved.newNumber));
+    number(line.text("  moved     "), moved.oldNumber).text(" -> ");
+    number(line, moved.newNumber).text(" ");
+    signedShift(line, moved.du).text(":");
+    endWithKind(signedShift(line, moved.dv), recordOf(now.scenery, kind, moved.newNumber));
   }
-  for (int number : section.removed) {
-    std::fprintf(out, "  removed   [%4d]", number);
-    writeKind(out, recordOf(old.scenery, kind, number));
-  }
-  for (int number : section.added) {
-    std::fprintf(out, "  added             [%4d]", number);
-    writeKind(out, recordOf(now.scenery, kind, number));
-  }
+  for (int removed : section.removed)
+    endWithKind(number(line.text("  removed   "), removed), recordOf(old.scenery, kind, removed));
+  for (int added : section.added)
+    endWithKind(number(line.text("  added             "), added),
+                recordOf(now.scenery, kind, added));
 }
 
 struct Totals {
