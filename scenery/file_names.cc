@@ -27,6 +27,14 @@ std::string baseName(std::string_view sceneryName) {
   return std::string(sceneryName.substr(0, extensionAt(sceneryName)));
 }
 
+std::string backupFileName(std::string_view sceneryName) {
+  return baseName(sceneryName) + std::string(kBackupExtension);
+}
+
+std::string mapFileName(std::string_view sceneryName) {
+  return baseName(sceneryName) + std::string(kMapExtension);
+}
+
 std::string cutFileName(std::string_view typed) {
   std::string name(typed);
   bool hasExtension = typed.size() >= kCutExtension.size() &&

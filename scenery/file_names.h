@@ -9,14 +9,21 @@
 
 namespace scenery {
 
+// The suffixes of a run's files.
 inline constexpr std::string_view kSceneryExtension = ".SC1";
+inline constexpr std::string_view kBackupExtension = ".BAK";  // the file as it was
 inline constexpr std::string_view kCutExtension = ".CUT";
+inline constexpr std::string_view kMapExtension = ".MAP";  // the record numbers' report
 
 // The name given, with ".SC1" appended when its last component has no '.'.
 std::string sceneryFileName(std::string_view given);
 // The scenery file name up to the last '.' of its last component; the
 // whole name when that has none.
 std::string baseName(std::string_view sceneryName);
+// The base name with ".BAK": where an edit keeps the file as it was.
+std::string backupFileName(std::string_view sceneryName);
+// The base name with ".MAP".
+std::string mapFileName(std::string_view sceneryName);
 // The CUT file name typed, with ".CUT" appended unless it already ends in
 // ".CUT" in any case.
 std::string cutFileName(std::string_view typed);

@@ -109,7 +109,7 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
   std::string scenery;
   if (int error = files::resolveLinks(system, scenery::sceneryFileName(given), scenery))
     return failed("cannot undo " + given, error);
-  const std::string backup = scenery::baseName(scenery) + ".BAK";
+  const std::string backup = scenery::backupFileName(scenery);
   // Every name from here on is found through the folder opened once.
   files::Folder folder(system);
   if (int error = folder.open(files::directoryOf(scenery)))

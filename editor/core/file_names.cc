@@ -8,8 +8,8 @@ FileNames deriveFileNames(const std::string& given) {
   FileNames names;
   names.scenery = scenery::sceneryFileName(given);
   names.base = scenery::baseName(names.scenery);
-  names.backup = names.base + ".BAK";
-  names.map = names.base + ".MAP";
+  names.backup = scenery::backupFileName(names.scenery);
+  names.map = scenery::mapFileName(names.scenery);
   return names;
 }
 

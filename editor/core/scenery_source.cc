@@ -73,7 +73,7 @@ void ScenerySource::open(const std::string& name) {
 }
 
 std::string ScenerySource::backupName() const {
-  return scenery::baseName(target_) + ".BAK";
+  return scenery::backupFileName(target_);
 }
 
 int ScenerySource::reader() const {
