@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lister/source_file.h"
+#include "scenery/record_stream.h"
 
 namespace lister {
 namespace {
@@ -31,6 +32,7 @@ InspectedRecord inspectedRecord(SectionKind section, int number, std::uint32_t o
   record.location = scenery::recordLocation(section, bytes);
   record.coarseOnly = scenery::isCoarseOnly(section, bytes);
   record.seeObject = scenery::isSeeObjectRecord(section, bytes);
+  record.name = scenery::recordKindName(section, bytes);
   if (section == SectionKind::Navaids) {
     record.navaidKind = scenery::navaidKind(bytes);
     record.markerType = scenery::markerType(bytes);
@@ -51,37 +53,12 @@ class Collector final : public scenery::StructureVisitor {
     if (listed.count == 0) listed.first = scenery_.records.size();
     ++listed.count;
     scenery_.records.push_back(inspectedRecord(section, number, offset, bytes));
-    if (section == SectionKind::Objects && !scenery_.given) noteMarker(bytes);
+    // The scan keeps each marker's place: its index in `records`.
+    if (section == SectionKind::Objects && !scenery_.given)
+      scenery::noteMarker(scenery_.markers, bytes, scenery_.records.size() - 1);
   }
 
  private:
-  // The scan's rule, on the records' places: the last two of each sort,
-  // the earlier one first.
-  void noteMarker(Bytes bytes) {
-    scenery::noteMarker(scenery_.markers, bytes);
-    std::size_t index = scenery_.records.size() - 1;
-    switch (scenery::markerSort(scenery::objectKind(bytes))) {
-      case scenery::MarkerSort::Boundary:
-        return keepLastTwo(MarkerRole::Boundary1, MarkerRole::Boundary2, index);
-      case scenery::MarkerSort::KeyPoint:
-        return keepLastTwo(MarkerRole::KeyPoint1, MarkerRole::KeyPoint2, index);
-      case scenery::MarkerSort::None:
-        return;
-    }
-  }
-  void keepLastTwo(MarkerRole first, MarkerRole second, std::size_t index) {
-    auto& slot1 = scenery_.markerIndex[static_cast<std::size_t>(first)];
-    auto& slot2 = scenery_.markerIndex[static_cast<std::size_t>(second)];
-    if (!slot1) {
-      slot1 = index;
-    } else if (!slot2) {
-      slot2 = index;
-    } else {
-      slot1 = slot2;
-      slot2 = index;
-    }
-  }
-
   InspectedScenery& scenery_;
 };
 
@@ -110,9 +87,12 @@ scenery::MarkerCheck settledMarkers(const InspectedScenery& scenery,
   return scenery::placeGivenGroup(preview.markers, given, operation.operation, operation.reorder);
 }
 
-OperationPreview previewOf(const InspectedScenery& scenery, const PreviewedOperation& operation) {
+// The markers, key point and group of one operation.
+OperationPreview previewOf(const InspectedScenery& scenery, std::size_t index) {
   OperationPreview preview;
-  preview.operation = operation;
+  preview.operation = scenery::kOperationNames[index];
+  preview.index = index;
+  const PreviewedOperation& operation = preview.operation;
   scenery::MarkerCheck check = settledMarkers(scenery, operation, preview);
   preview.missing = check.missing;
   preview.keyPoint = check.referencePoint;
@@ -121,55 +101,42 @@ OperationPreview previewOf(const InspectedScenery& scenery, const PreviewedOpera
   if (preview.keyPoint && !scenery.given)
     preview.keyPointRole =
         scenery.markerRecord(MarkerRole::KeyPoint2) ? MarkerRole::KeyPoint2 : MarkerRole::KeyPoint1;
-  preview.extent = scenery::groupExtent(preview.markers);
-  preview.delta = scenery::moveDelta(preview.markers);
-  if (!preview.ready()) return preview;
-  for (const InspectedRecord& record : scenery.records) {
-    if (!preview.takes(record)) continue;
-    ++preview.sectionCounts[static_cast<std::size_t>(record.section)];
-    if (record.section != SectionKind::Objects) continue;
-    if (std::optional<int> type = scenery::objectTypeIndex(record.objectKind))
-      ++preview.typeCounts[static_cast<std::size_t>(*type)];
-    else
-      ++preview.untypedObjects;
-  }
+  preview.group = scenery::groupOf(preview.markers, operation.operation);
   return preview;
 }
 
-}  // namespace
+// A record's bytes in the file, as the walk found them whole.
+Bytes recordBytes(Bytes file, const InspectedRecord& record) {
+  std::size_t at = std::min<std::size_t>(record.offset, file.size());
+  return file.subspan(at, std::min<std::size_t>(record.length, file.size() - at));
+}
 
-const std::array<PreviewedOperation, 7> kPreviewedOperations = {{
-    {"Move", Operation::Move, false},
-    {"Move All", Operation::MoveAll, false},
-    {"Delete", Operation::Delete, false},
-    {"Copy", Operation::Copy, false},
-    {"Cut", Operation::Cut, false},
-    {"Paste", Operation::Paste, false},
-    {"Reorder", Operation::Cut, true},
-}};
-
-const char* InspectedRecord::kindName() const {
-  switch (section) {
-    case SectionKind::Navaids:
-      return scenery::navaidName(navaidKind, markerType);
-    case SectionKind::Objects:
-      return scenery::objectKindName(objectKind);
-    case SectionKind::TimingGates:
-      return seeObject ? "SEE Object" : "";
-    default:
-      return "";
+// What each ready operation does with each record, by the editor's rule,
+// with everything selected; and the counts of the records each one takes.
+void decideRecords(InspectedScenery& scenery, Bytes file) {
+  scenery::CategorySelection everything;
+  everything.selectAll();
+  auto buffer = std::make_unique<scenery::RecordBuffer>();
+  for (InspectedRecord& record : scenery.records) {
+    buffer->takeRecord(recordBytes(file, record));
+    for (OperationPreview& preview : scenery.previews) {
+      if (!preview.ready()) continue;
+      const scenery::PassRule rule{preview.operation.operation, everything, preview.markers,
+                                   preview.group};
+      record.actions[preview.index] =
+          scenery::decideRecord(rule, record.section, buffer->bytes()).action;
+      if (!preview.takes(record)) continue;
+      ++preview.sectionCounts[static_cast<std::size_t>(record.section)];
+      if (record.section != SectionKind::Objects) continue;
+      if (std::optional<int> type = scenery::objectTypeIndex(record.objectKind))
+        ++preview.typeCounts[static_cast<std::size_t>(*type)];
+      else
+        ++preview.untypedObjects;
+    }
   }
 }
 
-bool OperationPreview::takes(const InspectedRecord& record) const {
-  // Paste leaves the receiving file's records where they are.
-  if (!ready() || operation.operation == Operation::Paste) return false;
-  if (record.section == SectionKind::Objects && scenery::isMarkerRecord(markers, record.head))
-    return false;
-  if (!scenery::inGroup(operation.operation, extent, record.location)) return false;
-  // SEE objects stay in place, unless deleted with SEE Objects selected.
-  return !record.seeObject || operation.operation == Operation::Delete;
-}
+}  // namespace
 
 std::string OperationPreview::notReadyText() const {
   if (missing != scenery::MissingMarkers::None) return scenery::missingMarkersText(missing);
@@ -193,8 +160,9 @@ bool InspectedScenery::moveKnown() const {
 }
 
 const InspectedRecord* InspectedScenery::markerRecord(MarkerRole role) const {
-  const std::optional<std::size_t>& index = markerIndex[static_cast<std::size_t>(role)];
-  return index && role != MarkerRole::None ? &records[*index] : nullptr;
+  // Given points fill no slot from a record.
+  if (role == MarkerRole::None || given || !markers.slot(role).filled) return nullptr;
+  return &records[markers.slot(role).place];
 }
 
 const OperationPreview& InspectedScenery::preview(Operation operation, bool reorder) const {
@@ -240,17 +208,16 @@ InspectedScenery inspect(const std::string& fileName, Bytes file,
   scenery.records.reserve(file.size() / scenery::kRecordHeadSize + 1);
   Collector collector(scenery);
   scenery.problems = scenery::walkStructure(file, collector);
-  for (MarkerRole role : {MarkerRole::Boundary1, MarkerRole::Boundary2, MarkerRole::KeyPoint1,
-                          MarkerRole::KeyPoint2}) {
-    if (const InspectedRecord* record = scenery.markerRecord(role))
-      scenery.records[static_cast<std::size_t>(record - scenery.records.data())].markerRole = role;
-  }
+  for (MarkerRole role : scenery::kMarkerRoles)
+    if (scenery.markerRecord(role) != nullptr)
+      scenery.records[scenery.markers.slot(role).place].markerRole = role;
   // Given points stand where Move places them: the rectangle and the shift.
   if (given != nullptr) scenery::placeGivenGroup(scenery.markers, *given, Operation::Move, false);
   scenery.extent = scenery::groupExtent(scenery.markers);
   scenery.delta = scenery::moveDelta(scenery.markers);
-  for (const PreviewedOperation& operation : kPreviewedOperations)
-    scenery.previews.push_back(previewOf(scenery, operation));
+  for (std::size_t index = 0; index < kPreviewCount; ++index)
+    scenery.previews.push_back(previewOf(scenery, index));
+  decideRecords(scenery, file);
   return scenery;
 }
 

@@ -22,18 +22,19 @@
 #include "scenery/group.h"
 #include "scenery/layout.h"
 #include "scenery/markers.h"
+#include "scenery/operations.h"
+#include "scenery/record_action.h"
 #include "scenery/structure_check.h"
 
 namespace lister {
 
 // Which slot of the marker scan a record fills (Objects records only).
-enum class MarkerRole : std::uint8_t {
-  None,
-  Boundary1,  // the earlier of the last two boundary markers
-  Boundary2,  // the later
-  KeyPoint1,  // the earlier of the last two key point markers
-  KeyPoint2,  // the later
-};
+using MarkerRole = scenery::MarkerRole;
+
+// The operations the group preview looks at, in the order of
+// scenery::kOperationNames.
+using PreviewedOperation = scenery::OperationName;
+inline constexpr std::size_t kPreviewCount = scenery::kOperationNames.size();
 
 struct InspectedRecord {
   scenery::SectionKind section;
@@ -55,25 +56,22 @@ struct InspectedRecord {
   MarkerRole markerRole;
   // The first 31 bytes, zero past the record's end: what markers match.
   std::array<std::uint8_t, scenery::kMarkerSlotSize> head;
+  // The name the listing gives it: the navaid or object kind, or "".
+  const char* name;
+  // What each previewed operation does with it (Keep for an operation
+  // that is not ready).
+  std::array<scenery::RecordAction, kPreviewCount> actions;
 
-  // The name the listing gives it: the navaid or object kind, or nothing.
-  const char* kindName() const;
+  const char* kindName() const { return name; }
   double workingU() const { return scenery::rawToWorking(location.u); }
   double workingV() const { return scenery::rawToWorking(location.v); }
 };
-
-// The operations the group preview looks at, in menu order.
-struct PreviewedOperation {
-  const char* name;  // "Move", "Move All", "Reorder"
-  scenery::Operation operation;
-  bool reorder;
-};
-extern const std::array<PreviewedOperation, 7> kPreviewedOperations;
 
 // What one operation would find and take, with every section, SEE Objects
 // and every object type selected (the selection screen's start).
 struct OperationPreview {
   PreviewedOperation operation;
+  std::size_t index = 0;  // in scenery::kOperationNames and each record's actions
   scenery::MissingMarkers missing = scenery::MissingMarkers::None;
   // With the group given as numbers: the points it needs that were not
   // given (scenery::GivenPoints bits).
@@ -84,8 +82,7 @@ struct OperationPreview {
   scenery::MarkerSet markers;
   std::optional<scenery::Location> keyPoint;
   MarkerRole keyPointRole = MarkerRole::None;  // the record it comes from
-  scenery::GroupExtent extent;
-  scenery::MoveDelta delta;
+  scenery::Group group;
   // Records the operation would move, delete, copy or cut, per section in
   // file order; Objects also per object type A..X and for other kinds.
   // All zero when markers are missing, and for Paste, which takes its
@@ -99,7 +96,9 @@ struct OperationPreview {
   // "needs --from and --to".
   std::string notReadyText() const;
   // Whether a record of the file is one of this operation's group.
-  bool takes(const InspectedRecord& record) const;
+  bool takes(const InspectedRecord& record) const {
+    return scenery::takenByGroup(record.actions[index]);
+  }
 };
 
 struct InspectedSection {
@@ -125,15 +124,14 @@ struct InspectedScenery {
   std::vector<InspectedRecord> records;
   // The group given as numbers, when it is: then nothing is a marker.
   std::optional<scenery::GivenGroup> given;
-  // The marker scan of the Objects section, before any operation's rules
-  // (or the given points in their slots); the group as it stands after
-  // the scan (Move's rectangle and delta).
+  // The marker scan of the Objects section, before any operation's rules,
+  // each slot's place the index of its record in `records` (or the given
+  // points in their slots); the group as it stands after the scan (Move's
+  // rectangle and delta).
   scenery::MarkerSet markers;
   scenery::GroupExtent extent;
   scenery::MoveDelta delta;
-  std::vector<OperationPreview> previews;  // as kPreviewedOperations
-  // Where in `records` each role's record is (None: unused).
-  std::array<std::optional<std::size_t>, 5> markerIndex{};
+  std::vector<OperationPreview> previews;  // as scenery::kOperationNames
   std::vector<scenery::Problem> problems;  // ordered by offset
 
   // The record the scan keeps in a slot, or none.

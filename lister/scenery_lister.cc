@@ -121,18 +121,11 @@ void listHeaderFields(const Listing& listing, const scenery::SceneryHeader& head
                static_cast<int>(scenery::boundaryMiles(header.boundary())));
 }
 
-// The text after a record's position: the kind of a navaid or an object.
-const char* recordName(SectionKind kind, Bytes record) {
-  switch (kind) {
-    case SectionKind::Navaids:
-      return scenery::navaidName(scenery::navaidKind(record), scenery::markerType(record));
-    case SectionKind::TimingGates:
-      return scenery::isCoarseOnly(kind, record) ? " SEE Object" : "";
-    case SectionKind::Objects:
-      return scenery::objectKindName(scenery::objectKind(record));
-    default:
-      return "";
-  }
+// What separates a record's position from its name: one space, and a
+// second before the name of a Timing Gates SEE object.
+const char* nameSeparator(SectionKind kind, Bytes record) {
+  bool see = kind == SectionKind::TimingGates && scenery::isSeeObjectRecord(kind, record);
+  return see ? "  " : " ";
 }
 
 unsigned long coarseText(scenery::CoarseWord coarse) {
@@ -153,7 +146,10 @@ void listRecord(const Listing& listing, SectionKind kind, std::int16_t number, B
         .text(":")
         .fixed(scenery::rawToWorking(at.v), 6, 4);
   }
-  line.text(" ").text(recordName(kind, record)).text("\n").write();
+  line.text(nameSeparator(kind, record))
+      .text(scenery::recordKindName(kind, record))
+      .text("\n")
+      .write();
 }
 
 // The listed file as the record stream's source. A failed read leaves its

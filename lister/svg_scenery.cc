@@ -10,19 +10,23 @@
 namespace lister {
 namespace {
 
-using scenery::Bytes;
 using scenery::MarkerSet;
 
 // The part a record plays in a Move: a marker record when its first 31
 // bytes are those of a filled slot, as the editor tells them.
 MapRole moveRole(const MarkerSet& markers, const InspectedRecord& record) {
   if (record.section != scenery::SectionKind::Objects) return MapRole::Ordinary;
-  Bytes head = record.head;
-  if (markers.boundary1.matches(head) || markers.boundary2.matches(head))
-    return MapRole::BoundaryMarker;
-  bool both = markers.keyPoint1.filled && markers.keyPoint2.filled;
-  if (markers.keyPoint1.matches(head)) return both ? MapRole::MoveFrom : MapRole::KeyPoint;
-  if (markers.keyPoint2.matches(head)) return MapRole::MoveTo;
+  switch (scenery::markerRoleOf(markers, record.head)) {
+    case scenery::MarkerRole::Boundary1:
+    case scenery::MarkerRole::Boundary2:
+      return MapRole::BoundaryMarker;
+    case scenery::MarkerRole::KeyPoint1:
+      return markers.bothKeyPoints() ? MapRole::MoveFrom : MapRole::KeyPoint;
+    case scenery::MarkerRole::KeyPoint2:
+      return MapRole::MoveTo;
+    case scenery::MarkerRole::None:
+      break;
+  }
   return MapRole::Ordinary;
 }
 

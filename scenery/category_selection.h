@@ -8,14 +8,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "scenery/layout.h"
 
 namespace scenery {
 
-inline constexpr int kObjectsEntry = 8;
-inline constexpr int kSeeObjectsEntry = 9;
-inline constexpr int kFirstTypeEntry = 10;
-inline constexpr int kEntryCount = 34;
+// The entry of a section: its place in file order.
+constexpr int sectionEntry(SectionKind kind) {
+  return static_cast<int>(kind);
+}
+inline constexpr int kObjectsEntry = sectionEntry(SectionKind::Objects);
+inline constexpr int kSeeObjectsEntry = static_cast<int>(kSectionCount);
+inline constexpr int kFirstTypeEntry = kSeeObjectsEntry + 1;
+inline constexpr int kEntryCount = kFirstTypeEntry + kObjectTypeCount;
 inline constexpr int kTypeEntryCount = kEntryCount - kFirstTypeEntry;
+static_assert(kObjectsEntry == 8 && kSeeObjectsEntry == 9 && kFirstTypeEntry == 10);
+static_assert(kEntryCount == 34);
 
 // The entry of an object type letter, 'A' to 'X'.
 constexpr int typeEntry(char typeLetter) {
@@ -42,5 +51,13 @@ class CategorySelection {
   static constexpr int kWordCount = 3;
   std::uint16_t words_[kWordCount] = {};
 };
+
+// The object type of an Objects record, 0 for A; none for a kind without.
+inline std::optional<int> objectTypeOf(Bytes objectRecord) {
+  return objectTypeIndex(objectKind(objectRecord));
+}
+// Whether an Objects record's object type is selected; a record without
+// an object type is never held back.
+bool objectTypeSelected(const CategorySelection& selection, Bytes objectRecord);
 
 }  // namespace scenery

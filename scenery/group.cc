@@ -31,12 +31,8 @@ MoveDelta moveDelta(const MarkerSet& markers) {
   return {rawToWorking(to.u) - rawToWorking(from.u), rawToWorking(to.v) - rawToWorking(from.v)};
 }
 
-bool takesEveryLocation(Operation operation) {
-  return operation == Operation::MoveAll || operation == Operation::Paste;
-}
-
-bool inGroup(Operation operation, const GroupExtent& extent, Location at) {
-  return takesEveryLocation(operation) || extent.contains(at);
+Group groupOf(const MarkerSet& markers, Operation operation) {
+  return {groupExtent(markers), moveDelta(markers), takesEveryLocation(operation)};
 }
 
 Location pastedLocation(Location at, Location referencePoint, Location keyPoint) {

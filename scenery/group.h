@@ -1,7 +1,8 @@
 // The group applied to single Locations: the rectangle the boundary
-// markers span and its test, the move by the key point difference, and
-// the paste from a CUT file's reference point to the receiving file's key
-// point. All of it on working coordinates, so it follows their wrap.
+// markers span and its test, the move by the key point difference, the
+// group of an operation, and the paste from a CUT file's reference point
+// to the receiving file's key point. All of it on working coordinates, so
+// it follows their wrap.
 #pragma once
 
 #include "scenery/coordinates.h"
@@ -34,11 +35,20 @@ GroupExtent groupExtent(const MarkerSet& markers);
 // From the earlier key point slot to the later one, as they stand.
 MoveDelta moveDelta(const MarkerSet& markers);
 
-// Under Move All and Paste every record of a selected section belongs to
-// the group, wherever it lies.
-bool takesEveryLocation(Operation operation);
-// Whether a record at `at` belongs to the group of the operation.
-bool inGroup(Operation operation, const GroupExtent& extent, Location at);
+// The group an operation works on: the rectangle and the move of its
+// markers; under Move All and Paste every Location.
+struct Group {
+  GroupExtent extent;
+  MoveDelta delta;
+  bool everywhere = false;
+
+  // Whether a record at `at` belongs to the group.
+  bool contains(Location at) const { return everywhere || extent.contains(at); }
+  Location moved(Location from) const { return delta.moved(from); }
+};
+
+// The group of the markers, as the operation's rules left them.
+Group groupOf(const MarkerSet& markers, Operation operation);
 
 // Carries a CUT record's Location from the CUT file's reference point to
 // the receiving file's key point, keeping its place relative to them.

@@ -59,17 +59,6 @@ void setBodyLocation(SectionKind kind, MutableBytes record, Location location) {
   putLe32(record, layout.vAt, location.v);
 }
 
-void setRecordLocation(SectionKind kind, MutableBytes record, Location location) {
-  setRecordCoarse(record, coarseWord(location.u), coarseWord(location.v));
-  if (!isCoarseOnly(kind, record)) setBodyLocation(kind, record, location);
-}
-
-bool isSeeObjectRecord(SectionKind kind, Bytes record) {
-  if (kind == SectionKind::Navaids) return navaidKind(record) == kNavaidSeeObject;
-  if (kind == SectionKind::TimingGates) return recordLength(record) != kTimingGateLength;
-  return false;
-}
-
 const char* navaidName(std::uint8_t kind, std::uint8_t marker) {
   switch (kind) {
     case kNavaidNdb:
@@ -104,6 +93,19 @@ std::optional<int> objectTypeIndex(std::uint16_t kind) {
 const char* objectKindName(std::uint16_t kind) {
   std::optional<int> type = objectTypeIndex(kind);
   return type ? kObjectTypeNames[*type] : "****Unknown type****";
+}
+
+const char* recordKindName(SectionKind kind, Bytes record) {
+  switch (kind) {
+    case SectionKind::Navaids:
+      return navaidName(navaidKind(record), markerType(record));
+    case SectionKind::TimingGates:
+      return isSeeObjectRecord(kind, record) ? "SEE Object" : "";
+    case SectionKind::Objects:
+      return objectKindName(objectKind(record));
+    default:
+      return "";
+  }
 }
 
 MarkerSort markerSort(std::uint16_t kind) {

@@ -191,10 +191,19 @@ Location recordLocation(SectionKind kind, Bytes record);
 void setBodyLocation(SectionKind kind, MutableBytes record, Location location);
 // Gives the record a new position: its coarse words always, its body
 // Location unless it is coarse-only (whose body then stays as it was).
-void setRecordLocation(SectionKind kind, MutableBytes record, Location location);
+// Inline, as the next one: the section pass calls them for every record
+// of the group.
+inline void setRecordLocation(SectionKind kind, MutableBytes record, Location location) {
+  setRecordCoarse(record, coarseWord(location.u), coarseWord(location.v));
+  if (!isCoarseOnly(kind, record)) setBodyLocation(kind, record, location);
+}
 // SEE objects, which a group operation never moves, copies or cuts: the
 // Navaids of kind 11, and the Timing Gates records not of the gate length.
-bool isSeeObjectRecord(SectionKind kind, Bytes record);
+inline bool isSeeObjectRecord(SectionKind kind, Bytes record) {
+  if (kind == SectionKind::Navaids) return navaidKind(record) == kNavaidSeeObject;
+  if (kind == SectionKind::TimingGates) return recordLength(record) != kTimingGateLength;
+  return false;
+}
 
 // The lister's name of a navaid, by its kind and, for a beacon, marker type.
 const char* navaidName(std::uint8_t kind, std::uint8_t markerType);
@@ -206,6 +215,9 @@ inline char objectTypeLetter(int typeIndex) {
 }
 // The lister's name of an object kind.
 const char* objectKindName(std::uint16_t kind);
+// The lister's name of a record: its navaid or object kind, "SEE Object"
+// for a Timing Gates SEE object, "" for any other record.
+const char* recordKindName(SectionKind kind, Bytes record);
 
 enum class MarkerSort : std::uint8_t { None, Boundary, KeyPoint };
 MarkerSort markerSort(std::uint16_t objectKind);

@@ -13,23 +13,15 @@ std::array<std::uint8_t, kMarkerSlotSize> firstBytes(Bytes record) {
 }
 
 // Keeps the last two markers of a sort, the earlier in the first slot.
-void keepLastTwo(MarkerSlot& first, MarkerSlot& second, Bytes record) {
+void keepLastTwo(MarkerSlot& first, MarkerSlot& second, Bytes record, std::size_t place) {
   if (!first.filled) {
-    first.fill(record);
+    first.fill(record, place);
   } else if (!second.filled) {
-    second.fill(record);
+    second.fill(record, place);
   } else {
-    first.bytes = second.bytes;
-    second.fill(record);
+    first = second;
+    second.fill(record, place);
   }
-}
-
-bool bothBoundaries(const MarkerSet& markers) {
-  return markers.boundary1.filled && markers.boundary2.filled;
-}
-
-bool bothKeyPoints(const MarkerSet& markers) {
-  return markers.keyPoint1.filled && markers.keyPoint2.filled;
 }
 
 void emptyBoundaries(MarkerSet& markers) {
@@ -85,17 +77,14 @@ const char* missingMarkersText(MissingMarkers missing) {
   return "";
 }
 
-void MarkerSlot::fill(Bytes record) {
+void MarkerSlot::fill(Bytes record, std::size_t recordPlace) {
   bytes = firstBytes(record);
   filled = true;
+  place = recordPlace;
 }
 
 Location MarkerSlot::location() const {
   return recordLocation(SectionKind::Objects, bytes);
-}
-
-bool MarkerSlot::matches(Bytes record) const {
-  return filled && firstBytes(record) == bytes;
 }
 
 void emptyMarkerSlots(MarkerSet& markers) {
@@ -103,49 +92,65 @@ void emptyMarkerSlots(MarkerSet& markers) {
   emptyKeyPoints(markers);
 }
 
-void noteMarker(MarkerSet& markers, Bytes objectRecord) {
+const MarkerSlot& MarkerSet::slot(MarkerRole role) const {
+  switch (role) {
+    case MarkerRole::Boundary2:
+      return boundary2;
+    case MarkerRole::KeyPoint1:
+      return keyPoint1;
+    case MarkerRole::KeyPoint2:
+      return keyPoint2;
+    case MarkerRole::None:
+    case MarkerRole::Boundary1:
+      break;
+  }
+  return boundary1;
+}
+
+void noteMarker(MarkerSet& markers, Bytes objectRecord, std::size_t place) {
   switch (markerSort(objectKind(objectRecord))) {
     case MarkerSort::Boundary:
-      return keepLastTwo(markers.boundary1, markers.boundary2, objectRecord);
+      return keepLastTwo(markers.boundary1, markers.boundary2, objectRecord, place);
     case MarkerSort::KeyPoint:
-      return keepLastTwo(markers.keyPoint1, markers.keyPoint2, objectRecord);
+      return keepLastTwo(markers.keyPoint1, markers.keyPoint2, objectRecord, place);
     case MarkerSort::None:
       return;
   }
 }
 
-bool isMarkerRecord(const MarkerSet& markers, Bytes objectRecord) {
+MarkerRole markerRoleOf(const MarkerSet& markers, Bytes objectRecord) {
   // A slot is only ever filled from a record of a marker kind, so a record
   // long enough to hold another kind matches none: most Objects records
   // are known at once, without comparing their bytes with four slots.
   if (objectRecord.size() >= kObjectKindAt + 2 &&
       markerSort(objectKind(objectRecord)) == MarkerSort::None)
-    return false;
+    return MarkerRole::None;
   const std::array<std::uint8_t, kMarkerSlotSize> first = firstBytes(objectRecord);
-  for (const MarkerSlot* slot :
-       {&markers.boundary1, &markers.boundary2, &markers.keyPoint1, &markers.keyPoint2})
-    if (slot->filled && slot->bytes == first) return true;
-  return false;
+  for (MarkerRole role : kMarkerRoles) {
+    const MarkerSlot& slot = markers.slot(role);
+    if (slot.filled && slot.bytes == first) return role;
+  }
+  return MarkerRole::None;
 }
 
 MarkerCheck checkMarkers(MarkerSet& markers, Operation operation, bool reorder) {
   switch (operation) {
     case Operation::Move:
-      if (!bothBoundaries(markers)) return {MissingMarkers::BoundaryMarkers, std::nullopt};
-      if (!bothKeyPoints(markers)) return {MissingMarkers::KeyPointMarkers, std::nullopt};
+      if (!markers.bothBoundaries()) return {MissingMarkers::BoundaryMarkers, std::nullopt};
+      if (!markers.bothKeyPoints()) return {MissingMarkers::KeyPointMarkers, std::nullopt};
       return {};
     case Operation::Delete:
-      if (!bothBoundaries(markers)) return {MissingMarkers::BoundaryMarkers, std::nullopt};
+      if (!markers.bothBoundaries()) return {MissingMarkers::BoundaryMarkers, std::nullopt};
       emptyKeyPoints(markers);
       return {};
     case Operation::Copy:
     case Operation::Cut:
-      if (!bothBoundaries(markers)) return {MissingMarkers::BoundaryMarkers, std::nullopt};
+      if (!markers.bothBoundaries()) return {MissingMarkers::BoundaryMarkers, std::nullopt};
       return chooseKeyPoint(markers, operation, reorder);
     case Operation::Paste:
       return chooseKeyPoint(markers, operation, reorder);
     case Operation::MoveAll:
-      if (!bothKeyPoints(markers)) return {MissingMarkers::KeyPointMarkers, std::nullopt};
+      if (!markers.bothKeyPoints()) return {MissingMarkers::KeyPointMarkers, std::nullopt};
       return {};
   }
   return {};

@@ -20,19 +20,9 @@
 #include "scenery/byte_order.h"
 #include "scenery/coordinates.h"
 #include "scenery/layout.h"
+#include "scenery/operations.h"
 
 namespace scenery {
-
-// The operations that use markers, with the editor's numbers (Reorder is a
-// Cut pass and a Paste pass with the reorder flag set).
-enum class Operation : std::uint8_t {
-  Move = 1,
-  Delete = 2,
-  Copy = 3,
-  Cut = 4,
-  Paste = 5,
-  MoveAll = 7,
-};
 
 // A copy of a marker record's first 31 bytes. The filled flag is kept
 // apart, so that a marker whose kind byte is 0 still fills its slot; an
@@ -40,31 +30,53 @@ enum class Operation : std::uint8_t {
 struct MarkerSlot {
   std::array<std::uint8_t, kMarkerSlotSize> bytes{};
   bool filled = false;
+  // The caller's number for the record the slot was filled from (the
+  // lister's index among the file's records), carried with its bytes.
+  std::size_t place = 0;
 
   // Copies the record's first 31 bytes; those past a shorter record are 0.
-  void fill(Bytes record);
+  void fill(Bytes record, std::size_t recordPlace = 0);
   // The Objects Location held in the slot's bytes.
   Location location() const;
-  // Whether a filled slot holds the record's first 31 bytes (those past a
-  // shorter record taken as 0).
-  bool matches(Bytes record) const;
 };
 
+// The slots of a scan by name, None for a record in none of them.
+enum class MarkerRole : std::uint8_t {
+  None,
+  Boundary1,  // the earlier of the last two boundary markers
+  Boundary2,  // the later
+  KeyPoint1,  // the earlier of the last two key point markers
+  KeyPoint2,  // the later
+};
+inline constexpr std::array<MarkerRole, 4> kMarkerRoles = {
+    MarkerRole::Boundary1, MarkerRole::Boundary2, MarkerRole::KeyPoint1, MarkerRole::KeyPoint2};
+
 struct MarkerSet {
-  MarkerSlot boundary1;  // the earlier of the last two boundary markers
-  MarkerSlot boundary2;  // the later
-  MarkerSlot keyPoint1;  // the earlier of the last two key point markers
-  MarkerSlot keyPoint2;  // the later
+  MarkerSlot boundary1;
+  MarkerSlot boundary2;
+  MarkerSlot keyPoint1;
+  MarkerSlot keyPoint2;
+
+  // The slot of a role; boundary1 for None.
+  const MarkerSlot& slot(MarkerRole role) const;
+  bool bothBoundaries() const { return boundary1.filled && boundary2.filled; }
+  bool bothKeyPoints() const { return keyPoint1.filled && keyPoint2.filled; }
 };
 
 // Empties the four slots; their bytes stay.
 void emptyMarkerSlots(MarkerSet& markers);
 // Takes one Objects record of the scan, in file order: a marker becomes
-// the later of the last two of its sort, the earlier one moving to slot 1.
-void noteMarker(MarkerSet& markers, Bytes objectRecord);
-// Whether an Objects record is one of the marker records: its first 31
-// bytes are those of a filled slot.
-bool isMarkerRecord(const MarkerSet& markers, Bytes objectRecord);
+// the later of the last two of its sort, the earlier one moving to slot 1
+// with its place.
+void noteMarker(MarkerSet& markers, Bytes objectRecord, std::size_t place = 0);
+// The first filled slot, in the order of MarkerRole, whose bytes are the
+// Objects record's first 31 bytes; None when there is none. A copy of a
+// marker's first 31 bytes is a marker record as much as the marker is.
+MarkerRole markerRoleOf(const MarkerSet& markers, Bytes objectRecord);
+// Whether an Objects record is one of the marker records.
+inline bool isMarkerRecord(const MarkerSet& markers, Bytes objectRecord) {
+  return markerRoleOf(markers, objectRecord) != MarkerRole::None;
+}
 
 // What an operation lacks, in the order the requirements are checked.
 enum class MissingMarkers : std::uint8_t {

@@ -6,18 +6,10 @@
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
 #include "scenery/file_names.h"
+#include "scenery/operations.h"
 
 namespace keldrin {
 namespace {
-
-constexpr struct {
-  int key;
-  OperationCode operation;
-} kOptionKeys[] = {
-    {'M', OperationCode::Move},    {'D', OperationCode::Delete}, {'C', OperationCode::Copy},
-    {'T', OperationCode::Cut},     {'P', OperationCode::Paste},  {'R', OperationCode::Reorder},
-    {'A', OperationCode::MoveAll},
-};
 
 void openCutFileForWriting(RunContext& run) {
   const FileNames& names = run.plan.names;
@@ -57,8 +49,8 @@ void startReorder(RunContext& run) {
 }  // namespace
 
 OperationCode operationOfKey(int key) {
-  for (const auto& option : kOptionKeys)
-    if (option.key == key) return option.operation;
+  for (const scenery::OperationName& offered : scenery::kOperationNames)
+    if (offered.key == key) return operationCode(offered);
   return OperationCode::None;
 }
 

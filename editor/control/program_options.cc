@@ -6,6 +6,7 @@
 
 #include "command_line/options.h"
 #include "scenery/layout.h"
+#include "scenery/operations.h"
 
 namespace keldrin {
 
@@ -163,20 +164,28 @@ enum Question : unsigned {
 constexpr unsigned kAskedByAll = kAsksMarkers | kAsksSelection;
 constexpr unsigned kAsksPoints = kAsksRectangle | kAsksMove | kAsksKeyPoint;
 
-constexpr struct {
-  std::string_view name;
-  OperationCode operation;
-  unsigned asks;
-} kOperations[] = {
-    {"move", OperationCode::Move, kAskedByAll | kAsksRectangle | kAsksMove},
-    {"move-all", OperationCode::MoveAll, kAskedByAll | kAsksCentre | kAsksMove},
-    {"delete", OperationCode::Delete, kAskedByAll | kAsksSeeObjects | kAsksMap | kAsksRectangle},
-    {"copy", OperationCode::Copy, kAskedByAll | kAsksCutFile | kAsksRectangle | kAsksKeyPoint},
-    {"cut", OperationCode::Cut,
-     kAskedByAll | kAsksCutFile | kAsksMap | kAsksRectangle | kAsksKeyPoint},
-    {"paste", OperationCode::Paste, kAskedByAll | kAsksCutFile | kAsksMap | kAsksKeyPoint},
-    {"reorder", OperationCode::Reorder, kAskedByAll | kAsksMap | kAsksRectangle},
-};
+// The questions an operation asks.
+unsigned questionsOf(OperationCode operation) {
+  switch (operation) {
+    case OperationCode::Move:
+      return kAskedByAll | kAsksRectangle | kAsksMove;
+    case OperationCode::MoveAll:
+      return kAskedByAll | kAsksCentre | kAsksMove;
+    case OperationCode::Delete:
+      return kAskedByAll | kAsksSeeObjects | kAsksMap | kAsksRectangle;
+    case OperationCode::Copy:
+      return kAskedByAll | kAsksCutFile | kAsksRectangle | kAsksKeyPoint;
+    case OperationCode::Cut:
+      return kAskedByAll | kAsksCutFile | kAsksMap | kAsksRectangle | kAsksKeyPoint;
+    case OperationCode::Paste:
+      return kAskedByAll | kAsksCutFile | kAsksMap | kAsksKeyPoint;
+    case OperationCode::Reorder:
+      return kAskedByAll | kAsksMap | kAsksRectangle;
+    case OperationCode::None:
+      break;
+  }
+  return kAskedByAll;
+}
 
 unsigned questionOf(int id) {
   switch (id) {
@@ -238,7 +247,7 @@ std::optional<int> sectionEntry(std::string_view item) {
   for (const scenery::SectionLayout& section : scenery::kSections) {
     bool numbered = item.size() == 1 && item[0] == static_cast<char>('0' + section.number);
     if (numbered || sameLetters(item, sectionOptionName(section)))
-      return static_cast<int>(section.kind);
+      return scenery::sectionEntry(section.kind);
   }
   return std::nullopt;
 }
@@ -327,11 +336,11 @@ class CommandReader {
   }
 
   bool takeOperation(const std::string& value) {
-    for (const auto& known : kOperations) {
-      if (!sameLetters(value, known.name)) continue;
-      command_.answers.operation = known.operation;
-      asked_ = known.asks;
-      operationName_ = "'--operation=" + std::string(known.name) + "'";
+    for (const scenery::OperationName& known : scenery::kOperationNames) {
+      if (!sameLetters(value, known.option)) continue;
+      command_.answers.operation = operationCode(known);
+      asked_ = questionsOf(command_.answers.operation);
+      operationName_ = "'--operation=" + std::string(known.option) + "'";
       return true;
     }
     return invalid(value, kOperation, "move, move-all, delete, copy, cut, paste or reorder");

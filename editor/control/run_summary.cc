@@ -62,24 +62,8 @@ void CountingProgress::recordFate(scenery::SectionKind section, RecordFate fate)
 }
 
 const char* operationName(OperationCode operation) {
-  switch (operation) {
-    case OperationCode::Move:
-      return "Move";
-    case OperationCode::MoveAll:
-      return "Move All";
-    case OperationCode::Delete:
-      return "Delete";
-    case OperationCode::Copy:
-      return "Copy";
-    case OperationCode::Cut:
-      return "Cut";
-    case OperationCode::Paste:
-      return "Paste";
-    case OperationCode::Reorder:
-      return "Reorder";
-    case OperationCode::None:
-      break;
-  }
+  for (const scenery::OperationName& offered : scenery::kOperationNames)
+    if (operationCode(offered) == operation) return offered.name;
   return "no operation";
 }
 

@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/core/group.h"
 #include "editor/core/pass_inputs.h"
 #include "editor/core/pass_outputs.h"
 #include "files/file_system.h"
+#include "scenery/group.h"
 #include "scenery/layout.h"
+#include "scenery/markers.h"
 #include "scenery/record_stream.h"
 
 namespace keldrin {
@@ -24,8 +25,8 @@ struct Pass {
   scenery::SceneryHeader sourceHeader;   // as read; its offsets lead the reads
   scenery::SceneryHeader workingHeader;  // the new file's, offsets set as sections are written
   scenery::SceneryHeader cutHeader;      // read under Paste, written under Copy and Cut
-  MarkerSet markers;
-  Group group;
+  scenery::MarkerSet markers;
+  scenery::Group group;
   PassInputs inputs;
   PassOutputs outputs;
 };

@@ -10,6 +10,7 @@
 #include "scenery/category_selection.h"
 #include "scenery/given_group.h"
 #include "scenery/markers.h"
+#include "scenery/operations.h"
 
 namespace keldrin {
 
@@ -24,6 +25,23 @@ enum class OperationCode : std::int16_t {
   Reorder = 6,  // only inside the option menu, which turns it into Cut
   MoveAll = 7,
 };
+
+constexpr bool sameNumber(OperationCode code, scenery::Operation operation) {
+  return static_cast<int>(code) == static_cast<int>(operation);
+}
+static_assert(sameNumber(OperationCode::Move, scenery::Operation::Move) &&
+              sameNumber(OperationCode::Delete, scenery::Operation::Delete) &&
+              sameNumber(OperationCode::Copy, scenery::Operation::Copy) &&
+              sameNumber(OperationCode::Cut, scenery::Operation::Cut) &&
+              sameNumber(OperationCode::Paste, scenery::Operation::Paste) &&
+              sameNumber(OperationCode::MoveAll, scenery::Operation::MoveAll));
+
+// The code of an operation the editor offers: Reorder for the table's
+// Reorder, else the number of its operation.
+constexpr OperationCode operationCode(const scenery::OperationName& offered) {
+  return offered.reorder ? OperationCode::Reorder
+                         : static_cast<OperationCode>(static_cast<int>(offered.operation));
+}
 
 struct RunPlan {
   // The operation of the pass under way: a Reorder's passes are a Cut, then

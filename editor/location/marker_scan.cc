@@ -1,6 +1,7 @@
 #include "editor/location/marker_scan.h"
 
 #include "editor/core/run_failure.h"
+#include "scenery/group.h"
 #include "scenery/markers.h"
 
 namespace keldrin {
@@ -9,7 +10,7 @@ namespace {
 // The last two markers of each sort in the source's Objects section, and
 // the operation's rules applied to them.
 scenery::MarkerCheck scanMarkers(const RunPlan& plan, Pass& pass) {
-  MarkerSet& markers = pass.markers;
+  scenery::MarkerSet& markers = pass.markers;
   scenery::emptyMarkerSlots(markers);
   pass.inputs.seekSource(pass.sourceHeader.sectionOffset(scenery::SectionKind::Objects));
   while (pass.inputs.readSourceRecord()) scenery::noteMarker(markers, pass.record.bytes());
@@ -26,7 +27,7 @@ void findGroup(const RunPlan& plan, Pass& pass) {
           : scanMarkers(plan, pass);
   if (check.missing != scenery::MissingMarkers::None)
     throw RunFailure::notice(scenery::missingMarkersText(check.missing));
-  pass.group = groupOf(pass.markers, operation);
+  pass.group = scenery::groupOf(pass.markers, operation);
   // The CUT file keeps the group's key point as its reference point.
   if (check.referencePoint) pass.cutHeader.setCentre(*check.referencePoint);
 }

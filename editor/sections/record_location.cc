@@ -3,7 +3,7 @@
 namespace keldrin {
 
 void moveRecord(scenery::MutableBytes record, scenery::SectionKind section, scenery::Location from,
-                const Group& group) {
+                const scenery::Group& group) {
   scenery::setRecordLocation(section, record, group.moved(from));
 }
 

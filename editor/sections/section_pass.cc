@@ -5,27 +5,35 @@
 
 #include "editor/sections/cut_file.h"
 #include "editor/sections/map_report.h"
-#include "editor/sections/object_type_filter.h"
 #include "editor/sections/record_location.h"
+#include "scenery/category_selection.h"
+#include "scenery/record_action.h"
 
 namespace keldrin {
-
-using scenery::SectionKind;
-
-// Entries follow the file order of the sections.
-const SectionParameters kSectionParameters[scenery::kSectionCount] = {
-    {SectionKind::Navaids, 0, "Processing Navaids"},
-    {SectionKind::Polygons, 1, "Processing Polygons"},
-    {SectionKind::Rivers, 2, "Processing Rivers"},
-    {SectionKind::Roads, 3, "Processing Roads"},
-    {SectionKind::Lines, 4, "Processing Lines"},
-    {SectionKind::Runways, 5, "Processing Runways"},
-    {SectionKind::Mountains, 6, "Processing Mountains"},
-    {SectionKind::TimingGates, 7, "Processing Timing Gates"},
-    {SectionKind::Objects, 8, "Processing Objects"},
-};
-
 namespace {
+
+using scenery::RecordAction;
+using scenery::SectionKind;
+using scenery::SectionLayout;
+
+// "Processing Timing Gates": what the screen shows while a section is
+// processed, from the section's name.
+using ProcessingMessage = std::array<char, 32>;
+constexpr std::array<ProcessingMessage, scenery::kSectionCount> kProcessingMessages = [] {
+  constexpr char kPrefix[] = "Processing ";
+  std::array<ProcessingMessage, scenery::kSectionCount> messages{};
+  for (std::size_t i = 0; i < scenery::kSectionCount; ++i) {
+    std::size_t at = 0;
+    for (const char* c = kPrefix; *c != '\0'; ++c) messages[i][at++] = *c;
+    for (const char* c = scenery::kSections[i].name; *c != '\0'; ++c) messages[i][at++] = *c;
+  }
+  return messages;
+}();
+static_assert(kProcessingMessages[7][sizeof "Processing Timing Gates" - 1] == '\0');
+
+const char* processingMessage(SectionKind kind) {
+  return kProcessingMessages[static_cast<std::size_t>(kind)].data();
+}
 
 // The largest number of records one section can hold: a file of 65535
 // bytes less its header, description and end bytes, in 7-byte records.
@@ -39,15 +47,6 @@ struct Numbering {
   int newNumber = 0;
 };
 
-// SEE objects are never moved, copied or cut; Delete removes them only when
-// SEE Objects is selected.
-bool isSeeObject(SectionKind kind, scenery::Bytes record) {
-  if (kind == SectionKind::Navaids) return scenery::navaidKind(record) == scenery::kNavaidSeeObject;
-  if (kind == SectionKind::TimingGates)
-    return scenery::recordLength(record) != scenery::kTimingGateLength;
-  return false;
-}
-
 // The offset at which the next section starts: the entry of the section
 // after this one, or after Objects the file's end offset.
 void storeNextOffset(scenery::SceneryHeader& header, SectionKind kind, std::uint16_t position) {
@@ -60,10 +59,14 @@ void storeNextOffset(scenery::SceneryHeader& header, SectionKind kind, std::uint
 class SectionPass {
  public:
   SectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress)
-      : plan_(plan), pass_(pass), progress_(progress), outputs_(pass.outputs) {}
+      : plan_(plan),
+        pass_(pass),
+        progress_(progress),
+        outputs_(pass.outputs),
+        rule_{plan.markerOperation(), plan.selection, pass.markers, pass.group} {}
 
   void run() {
-    for (const SectionParameters& section : kSectionParameters) {
+    for (const SectionLayout& section : scenery::kSections) {
       processSection(section);
       storeNextOffset(pass_.workingHeader, section.kind, outputs_.destination().position());
       if (plan_.isCopyOrCut())
@@ -109,68 +112,50 @@ class SectionPass {
     writeMapLine(outputs_, numbers.oldNumber, 0);
   }
 
-  // A record of the group, at `at`, by the operation.
-  void handleGroupRecord(SectionKind kind, scenery::Location at, Numbering& numbers) {
-    bool see = isSeeObject(kind, record());
-    switch (plan_.operation) {
-      case OperationCode::Move:
-      case OperationCode::MoveAll:
-        if (see) return keep(kind, numbers);
-        moveRecord(record(), kind, at, pass_.group);
+  void countRecord(SectionKind kind) {
+    progress_.recordRead(scenery::sectionEntry(kind));
+    if (kind != SectionKind::Objects) return;
+    if (std::optional<int> type = scenery::objectTypeOf(record())) progress_.objectTypeRead(*type);
+  }
+
+  void handleSourceRecord(SectionKind kind, Numbering& numbers) {
+    countRecord(kind);
+    scenery::RecordDecision decision = scenery::decideRecord(rule_, kind, record());
+    switch (decision.action) {
+      case RecordAction::Marker:
+        progress_.recordFate(kind,
+                             plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
+        if (plan_.saveMarkers) write(kind);
+        return;
+      case RecordAction::Keep:
+        return keep(kind, numbers);
+      case RecordAction::Move:
+        moveRecord(record(), kind, decision.at, pass_.group);
         progress_.recordFate(kind, RecordFate::Moved);
         return write(kind);
-      case OperationCode::Delete:
-        if (see && !plan_.selection.selected(scenery::kSeeObjectsEntry)) return keep(kind, numbers);
+      case RecordAction::Delete:
         progress_.recordFate(kind, RecordFate::Deleted);
         return removeFromSection(numbers);
-      case OperationCode::Copy:
-        if (see) return keep(kind, numbers);
+      case RecordAction::Copy:
         // The CUT file receives the record as read, before the destination's
         // rule for VORs changes it.
         outputs_.cut().writeRecord();
         progress_.recordFate(kind, RecordFate::Copied);
         return write(kind);
-      case OperationCode::Cut:
-        if (see) return keep(kind, numbers);
+      case RecordAction::Cut:
         outputs_.cut().writeRecord();
         progress_.recordFate(kind, RecordFate::Cut);
         return removeFromSection(numbers);
-      default:
-        return keep(kind, numbers);
     }
-  }
-
-  void countRecord(const SectionParameters& section) {
-    progress_.recordRead(section.selectionEntry);
-    if (section.kind != SectionKind::Objects) return;
-    if (std::optional<int> type = objectTypeOf(record())) progress_.objectTypeRead(*type);
-  }
-
-  void handleSourceRecord(const SectionParameters& section, Numbering& numbers) {
-    countRecord(section);
-    bool objects = section.kind == SectionKind::Objects;
-    if (objects && scenery::isMarkerRecord(pass_.markers, record())) {
-      progress_.recordFate(section.kind,
-                           plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
-      if (plan_.saveMarkers) write(section.kind);
-      return;
-    }
-    bool selected = plan_.selection.selected(section.selectionEntry) &&
-                    (!objects || objectTypeSelected(plan_.selection, record()));
-    if (!selected) return keep(section.kind, numbers);
-    // The Location is read once, for the group's test and for a Move.
-    scenery::Location at = scenery::recordLocation(section.kind, record());
-    if (!pass_.group.contains(at)) return keep(section.kind, numbers);
-    handleGroupRecord(section.kind, at, numbers);
   }
 
   // The CUT file's records of the section, before the source's.
-  void pasteSection(const SectionParameters& section, Numbering& numbers) {
+  void pasteSection(const SectionLayout& section, Numbering& numbers) {
     pass_.inputs.seekCut(pass_.cutHeader.sectionOffset(section.kind));
     bool objects = section.kind == SectionKind::Objects;
     while (pass_.inputs.readCutRecord()) {
-      countRecord(section);
-      if (objects && !objectTypeSelected(plan_.selection, record())) continue;
+      countRecord(section.kind);
+      if (objects && !scenery::objectTypeSelected(plan_.selection, record())) continue;
       // A Reorder's records go back where they were.
       if (!plan_.reorder)
         pasteRecord(record(), section.kind, pass_.cutHeader.centre(),
@@ -181,14 +166,15 @@ class SectionPass {
     }
   }
 
-  void processSection(const SectionParameters& section) {
+  void processSection(const SectionLayout& section) {
     pass_.inputs.seekSource(pass_.sourceHeader.sectionOffset(section.kind));
-    progress_.sectionStarted(section.message);
+    progress_.sectionStarted(processingMessage(section.kind));
     if (outputs_.hasMap()) writeMapSectionHead(outputs_, section.kind);
     Numbering numbers;
-    if (plan_.operation == OperationCode::Paste && plan_.selection.selected(section.selectionEntry))
+    if (plan_.operation == OperationCode::Paste &&
+        plan_.selection.selected(scenery::sectionEntry(section.kind)))
       pasteSection(section, numbers);
-    while (pass_.inputs.readSourceRecord()) handleSourceRecord(section, numbers);
+    while (pass_.inputs.readSourceRecord()) handleSourceRecord(section.kind, numbers);
     outputs_.destination().writeEndByte();
     if (plan_.isCopyOrCut()) outputs_.cut().writeEndByte();
     if (plan_.reorder && outputs_.hasMap())
@@ -199,6 +185,7 @@ class SectionPass {
   Pass& pass_;
   PassProgress& progress_;
   PassOutputs& outputs_;
+  const scenery::PassRule rule_;
   // Indexed by old record number from 1: whether a Reorder moves the record.
   std::array<std::uint8_t, kMaxSectionRecords + 1> reorderFlags_{};
 };

@@ -11,15 +11,6 @@
 
 namespace keldrin {
 
-// The constants of a section beyond its layout in the file.
-struct SectionParameters {
-  scenery::SectionKind kind;
-  int selectionEntry;   // its entry in the selection
-  const char* message;  // shown while it is processed
-};
-
-extern const SectionParameters kSectionParameters[scenery::kSectionCount];
-
 // The outputs' placeholder headers and descriptions: the destination's
 // description is the source's, read into the record buffer.
 void writeHeads(const RunPlan& plan, Pass& pass);

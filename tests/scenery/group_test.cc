@@ -46,15 +46,16 @@ TEST(Group, ExtentIncludesEveryEdgeAndNothingBeyond) {
       {"u inside, v far out", {kMidU, 3000 * kUnit}, false},
   };
   // Corners given high u with low v: the extent orders them.
-  const GroupExtent extent = groupExtent(markersAt({kHighU, kLowV}, {kLowU, kHighV}));
+  const MarkerSet markers = markersAt({kHighU, kLowV}, {kLowU, kHighV});
+  const GroupExtent extent = groupExtent(markers);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(extent.contains(c.at), c.inside);
     for (Operation operation :
          {Operation::Move, Operation::Delete, Operation::Copy, Operation::Cut})
-      EXPECT_EQ(inGroup(operation, extent, c.at), c.inside);
-    EXPECT_TRUE(inGroup(Operation::MoveAll, extent, c.at));
-    EXPECT_TRUE(inGroup(Operation::Paste, extent, c.at));
+      EXPECT_EQ(groupOf(markers, operation).contains(c.at), c.inside);
+    EXPECT_TRUE(groupOf(markers, Operation::MoveAll).contains(c.at));
+    EXPECT_TRUE(groupOf(markers, Operation::Paste).contains(c.at));
   }
 }
 

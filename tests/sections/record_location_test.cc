@@ -29,7 +29,7 @@ TEST(RecordLocation, MoveSetsTheCoarseWordsToTheNewLocation) {
       {"lowest raw value", std::numeric_limits<RawCoordinate>::min(), -32768},
       {"highest raw value", std::numeric_limits<RawCoordinate>::max(), 32767},
   };
-  Group still;
+  scenery::Group still;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     scenery::RecordBuffer record;
@@ -40,7 +40,7 @@ TEST(RecordLocation, MoveSetsTheCoarseWordsToTheNewLocation) {
     EXPECT_EQ(scenery::recordCoarseU(record.bytes()), c.coarse);
     EXPECT_EQ(scenery::recordCoarseV(record.bytes()), c.coarse);
   }
-  Group shifted;
+  scenery::Group shifted;
   shifted.delta = {1000.0, -2000.0};
   scenery::RecordBuffer record;
   scenery::setBodyLocation(SectionKind::Roads, record.bytes(), {100 * kUnit, 100 * kUnit});
