@@ -61,21 +61,25 @@ std::size_t InputFile::readMore(MutableBytes into) {
   return done;
 }
 
-void InputFile::seek(std::uint32_t offset) {
+bool InputFile::seek(std::uint32_t offset) {
   std::uint64_t target = offset;
   if (positionKnown_ && target >= bufferOffset_ && target <= bufferOffset_ + bufferEnd_) {
     bufferStart_ = static_cast<std::size_t>(target - bufferOffset_);
-    return;
+    return true;
   }
   bufferStart_ = bufferEnd_ = 0;
   positionKnown_ = false;
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
   if (int error = system_.seek(fd_, target)) {
     error_ = error;
-    return;
+    return false;
   }
   bufferOffset_ = target;
   positionKnown_ = true;
+  return true;
 }
 
 void InputFile::close() {

@@ -48,7 +48,8 @@ class InputFile {
   // Moves to an absolute offset; the next read starts there. An offset
   // inside what the buffer holds is reached without a system call, so that
   // a file read in sections is read from the disk once.
-  void seek(std::uint32_t offset);
+  // False, with lastError() set, when the system's seek fails.
+  bool seek(std::uint32_t offset);
   void close();
   int lastError() const { return error_; }
 

@@ -8,8 +8,7 @@
 namespace keldrin {
 
 bool RecordReader::FileSource::seek(std::uint32_t offset) {
-  file_.seek(offset);
-  return true;
+  return file_.seek(offset);
 }
 
 void RecordReader::fail(int site, int error) const {
@@ -22,8 +21,12 @@ void RecordReader::readHeader(scenery::SceneryHeader& header) {
   if (stream_.readBytes(header.bytes) != scenery::kHeaderSize) fail(sites_.header, source_.error());
 }
 
+void RecordReader::seek(std::uint16_t offset) {
+  if (!stream_.seek(offset)) fail(sites_.head, source_.error());
+}
+
 void RecordReader::readDescription(std::uint16_t offset) {
-  stream_.seek(offset);
+  if (!stream_.seek(offset)) fail(sites_.description, source_.error());
   scenery::MutableBytes description = stream_.buffer().bytes().first(scenery::kDescriptionSize);
   stream_.buffer().markUsed(scenery::kDescriptionSize);
   if (stream_.readBytes(description) != scenery::kDescriptionSize)

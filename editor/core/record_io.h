@@ -42,8 +42,9 @@ class RecordReader {
   void readHeader(scenery::SceneryHeader& header);
   // The 31-byte description text at an absolute offset, into the buffer.
   void readDescription(std::uint16_t offset);
-  // Sets the read position; not checked, as a failed seek shows in the read.
-  void seek(std::uint16_t offset) { stream_.seek(offset); }
+  // Sets the read position, a section's start; a failed seek ends the run
+  // with its own cause, at the site of the section's first read.
+  void seek(std::uint16_t offset);
   // One record into the buffer: true, or false at the section's end byte.
   bool readRecord();
 
