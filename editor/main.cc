@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/exit_status.h"
 #include "command_line/options.h"
 #include "editor/control/batch_run.h"
 #include "editor/control/main_loop.h"
@@ -27,58 +28,78 @@ namespace {
 
 constexpr const char* kProgram = "KELDRIN";
 
-constexpr int kUsageError = 2;
+using command_line::kExitFailure;
+using command_line::kExitSuccess;
 
-int printed(const std::string& text) {
+// One line on standard error in the program's name.
+void tell(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+}
+
+// Writes `text`, `what` it is, to standard output; a text that could not
+// be written (a full disk, /dev/full) is told, with `after` behind the
+// reason, and fails.
+int printed(const std::string& text, const char* what, const char* after = "") {
+  errno = 0;
   std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitSuccess;
+  tell(std::string("cannot write ") + what + ": " + std::strerror(errno != 0 ? errno : EIO) +
+       after);
+  return kExitFailure;
 }
 
 int usageError(const std::string& error) {
   std::fputs(command_line::usageErrorText(kProgram, error).c_str(), stderr);
-  return kUsageError;
+  return command_line::kExitUsage;
 }
 
 // Puts each scenery's backup back in turn; what happened on standard
-// output, a refusal on standard error, and the others go on.
+// output, a refusal or what could not be finished on standard error, and
+// the others go on.
 int undo(const std::vector<std::string>& sceneries) {
-  int status = 0;
+  int status = kExitSuccess;
   for (const std::string& scenery : sceneries) {
     keldrin::UndoOutcome outcome = keldrin::undoLastEdit(files::systemFileSystem(), scenery);
-    if (outcome.status != 0) {
+    if (outcome.status != kExitSuccess) {
       std::fflush(stdout);
-      std::fprintf(stderr, "%s: %s\n", kProgram, outcome.message.c_str());
+      tell(outcome.message);
       status = std::max(status, outcome.status);
-    } else if (printed(outcome.message + "\n") != 0) {
-      status = 1;
+    } else if (!outcome.warning.empty()) {
+      std::fflush(stdout);
+      tell(outcome.warning);
+    } else if (printed(outcome.message + "\n", "the outcome", " (the files are exchanged)") !=
+               kExitSuccess) {
+      status = kExitFailure;
     }
   }
   return status;
 }
 
 // Edits with their answers given, one scenery after another: each
-// summary on standard output, each failure on standard error, named by
-// its scenery when there are several.
+// summary on standard output, each failure, or what an edit made could
+// not finish, on standard error, named by its scenery when there are
+// several.
 int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::BatchAnswers& answers) {
   bool several = sceneries.size() > 1;
   bool accountLost = false;
-  auto tell = [&](const std::string& given, const keldrin::BatchOutcome& outcome) {
-    if (outcome.status != 0) {
+  auto told = [&](const std::string& given, const keldrin::BatchOutcome& outcome) {
+    std::string name = several ? keldrin::deriveFileNames(given).scenery + ": " : "";
+    if (outcome.status != kExitSuccess) {
       std::fflush(stdout);
-      std::string name = several ? keldrin::deriveFileNames(given).scenery + ": " : "";
-      std::fprintf(stderr, "%s: %s%s\n", kProgram, name.c_str(), outcome.failure.c_str());
+      tell(name + outcome.failure);
       return;
     }
-    errno = 0;
-    if (accountLost || printed(outcome.summary) == 0) return;
-    // The edit stands; only its account is lost, which the caller must learn.
-    accountLost = true;
-    std::fprintf(stderr, "%s: cannot write the summary: %s%s\n", kProgram,
-                 std::strerror(errno != 0 ? errno : EIO),
-                 answers.dryRun ? "" : " (the edit is made)");
+    // The edit stands; should its account be lost, the caller must learn.
+    if (!accountLost && printed(outcome.summary, "the summary",
+                                answers.dryRun ? "" : " (the edit is made)") != kExitSuccess)
+      accountLost = true;
+    if (!outcome.warning.empty()) {
+      std::fflush(stdout);
+      tell(name + outcome.warning);
+    }
   };
-  int status = keldrin::runEachWithoutScreen(files::systemFileSystem(), sceneries, answers, tell);
-  return accountLost ? 1 : status;
+  int status = keldrin::runEachWithoutScreen(files::systemFileSystem(), sceneries, answers, told);
+  return accountLost ? kExitFailure : status;
 }
 
 // An edit on the screen. Once the screen is left, the message that ended
@@ -94,14 +115,15 @@ int onScreen(const std::vector<std::string>& operands) {
     end = keldrin::runEditorToEnd(terminal, files::systemFileSystem(), operands,
                                   {!terminal.inputIsTerminal(), terminal.errorOnScreen()});
   }
-  if (!end.failure.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, end.failure.c_str());
+  if (!end.failure.empty()) tell(end.failure);
   if (end.account.empty()) return end.status;
   std::FILE* told = isatty(STDOUT_FILENO) ? stdout : stderr;
   errno = 0;
   std::fputs(end.account.c_str(), told);
   if (std::fflush(told) != 0 && told == stdout)
-    std::fprintf(stderr, "%s: cannot write what was done: %s\n", kProgram,
-                 std::strerror(errno != 0 ? errno : EIO));
+    tell(std::string("cannot write what was done: ") + std::strerror(errno != 0 ? errno : EIO));
+  // What the edit made could not finish, once the account is told.
+  if (!end.warning.empty()) tell(end.warning);
   return end.status;
 }
 
@@ -120,7 +142,7 @@ int onScreen(const std::vector<std::string>& operands) {
   sigaddset(&only, signalNumber);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signalNumber);
-  _exit(128 + signalNumber);
+  _exit(command_line::kExitBySignal + signalNumber);
 }
 
 }  // namespace
@@ -128,15 +150,16 @@ int onScreen(const std::vector<std::string>& operands) {
 int main(int argc, char** argv) {
   // Before anything is opened: a closed standard input must not become the
   // scenery file, nor a closed standard output a file the screen writes.
-  if (!files::makeStandardDescriptorsValid()) return 1;
+  if (!files::makeStandardDescriptorsValid()) return kExitFailure;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
   switch (command.action) {
     case keldrin::ProgramAction::Help:
-      return printed(keldrin::kHelpText);
+      return printed(keldrin::kHelpText, "the help");
     case keldrin::ProgramAction::Version:
       return printed(std::string(kProgram) + " (" + project::kPackage + ") " + project::kVersion +
-                     "\n" + project::kLicenceNotice + "\n");
+                         "\n" + project::kLicenceNotice + "\n",
+                     "the version");
     case keldrin::ProgramAction::UsageError:
       return usageError(command.usageError);
     case keldrin::ProgramAction::Undo:
@@ -154,7 +177,7 @@ int main(int argc, char** argv) {
   // Likewise a file size limit (ulimit -f): the write past it fails, with
   // its site, and the run is abandoned cleanly.
   std::signal(SIGXFSZ, SIG_IGN);
-  int status = 0;
+  int status = kExitSuccess;
   if (command.action == keldrin::ProgramAction::Batch) {
     status = withoutScreen(command.operands, command.answers);
   } else {

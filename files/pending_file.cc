@@ -163,15 +163,11 @@ int PendingFile::commit(bool undoable) {
   if (unnamed_ && output_.isOpen())
     if (int error = nameUnnamed()) return error;
   if (temporary_.empty() || output_.isOpen()) return EBADF;
-  Entry kept = here("");
-  int error = undoable ? linkBeside(system_, here(targetName_), kept) : 0;
-  kept_ = kept.name;
-  replacedFile_ = error != ENOENT;
-  if (error == ENOENT || noHardLinks(error)) error = 0;
-  if (error != 0) return error;
-  if ((error = system_.rename(here(temporary_), here(targetName_))) != 0) {
-    if (!kept_.empty()) system_.unlink(here(kept_));
-    kept_.clear();
+  if (undoable) {
+    if (int error = kept_.keep(here(targetName_))) return error;
+  }
+  if (int error = system_.rename(here(temporary_), here(targetName_))) {
+    kept_.forget();
     return error;
   }
   temporary_.clear();
@@ -182,15 +178,15 @@ int PendingFile::commit(bool undoable) {
 int PendingFile::rollBack() {
   if (!committed_) return 0;
   committed_ = false;
-  if (kept_.empty()) return replacedFile_ ? 0 : system_.unlink(here(targetName_));
-  int error = system_.rename(here(kept_), here(targetName_));
-  kept_.clear();
-  return error;
+  return kept_.restore();
+}
+
+std::string PendingFile::keptName() const {
+  return kept_.strandedName().empty() ? std::string() : folder_.shown(kept_.strandedName());
 }
 
 void PendingFile::forget() {
-  if (!kept_.empty()) system_.unlink(here(kept_));
-  kept_.clear();
+  kept_.forget();
 }
 
 void PendingFile::abandon() {
@@ -199,6 +195,40 @@ void PendingFile::abandon() {
   if (!temporary_.empty()) system_.unlink(here(temporary_));
   temporary_.clear();
   forget();
+}
+
+int KeptName::keep(const Entry& name) {
+  forget();
+  stranded_.clear();
+  name_ = name;
+  second_ = Entry(name.directory, "");
+  int error = linkBeside(system_, name, second_);
+  existed_ = error != ENOENT;
+  unkept_ = noHardLinks(error) ? error : 0;
+  if (error != 0 && error != ENOENT && unkept_ == 0) return error;
+  armed_ = true;
+  return 0;
+}
+
+int KeptName::restore() {
+  if (!armed_) return 0;
+  armed_ = false;
+  if (!existed_) {
+    int error = system_.unlink(name_);
+    return error == ENOENT ? 0 : error;
+  }
+  if (second_.name.empty()) return unkept_;
+  int error = system_.rename(second_, name_);
+  // Should the rename fail, the second name stays: the file is not lost.
+  if (error != 0) stranded_ = second_.name;
+  second_.name.clear();
+  return error;
+}
+
+void KeptName::forget() {
+  armed_ = false;
+  if (!second_.name.empty()) system_.unlink(second_);
+  second_.name.clear();
 }
 
 int keepBackup(FileSystem& system, const Entry& name, const Entry& backup) {

@@ -17,9 +17,42 @@
 
 namespace files {
 
+// A file kept under a second name beside its own while the step that
+// replaces it may still be undone, so that restore() puts it back.
+class KeptName {
+ public:
+  explicit KeptName(FileSystem& system) : system_(system) {}
+  KeptName(const KeptName&) = delete;
+  KeptName& operator=(const KeptName&) = delete;
+  ~KeptName() { forget(); }
+
+  // Makes the second name of the file at `name`; a name without a file is
+  // noted, to be removed again by restore(). Where the file system has no
+  // hard links, nothing is kept and restore() fails with that error.
+  int keep(const Entry& name);
+  // The kept file back under its name, or the name removed where there was
+  // no file; 0 when the name is as it was before keep(). Should the kept
+  // file not go back, it stays under its second name, strandedName().
+  int restore();
+  // Ends the step for good: the second name removed.
+  void forget();
+  // A name in the kept file's directory; empty unless restore() failed.
+  const std::string& strandedName() const { return stranded_; }
+
+ private:
+  FileSystem& system_;
+  Entry name_{std::string()};
+  Entry second_{std::string()};
+  std::string stranded_;
+  bool armed_ = false;    // keep() succeeded and neither restore() nor forget() came
+  bool existed_ = false;  // a file had the name at keep()
+  int unkept_ = 0;        // why no second name could be made
+};
+
 class PendingFile {
  public:
-  explicit PendingFile(FileSystem& system) : system_(system), folder_(system), output_(system) {}
+  explicit PendingFile(FileSystem& system)
+      : system_(system), folder_(system), output_(system), kept_(system) {}
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { abandon(); }
@@ -61,8 +94,11 @@ class PendingFile {
   int commit(bool undoable = true);
   // Undoes a commit: the replaced file back under its name, or the name
   // removed where there was none. Where no second name could be made for
-  // the replaced file (no hard links), the new file stays.
+  // the replaced file (no hard links), the new file stays and the error
+  // says so; where the replaced file cannot go back, it stays under its
+  // second name, keptName() (empty otherwise).
   int rollBack();
+  std::string keptName() const;
   // Ends a commit for good: the kept file's second name removed.
   void forget();
   // Closes and removes the temporary, unless committed.
@@ -78,14 +114,12 @@ class PendingFile {
   Folder folder_;
   OutputFile output_;
   std::string target_;
-  // Names in the folder: the target's, the temporary's, and the replaced
-  // file's second name while a commit may be undone.
+  // Names in the folder: the target's and the temporary's.
   std::string targetName_;
   std::string temporary_;
-  std::string kept_;
+  KeptName kept_;  // the replaced file while a commit may be undone
   bool committed_ = false;
   bool unnamed_ = false;
-  bool replacedFile_ = false;  // whether the commit replaced a file of the target's name
   bool keepOwner_ = false;
   FileStatus original_;
   Permissions mode_ = 0600;

@@ -75,15 +75,16 @@ void bufferRedirectedOutput() {
   if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 }
 
-// Flushes and closes standard output: a listing that did not reach its
-// file (a full disk, /dev/full) ends with status `failed`.
-int finishOutput(int status, int failed = lister::kExitFailure) {
+// Flushes and closes standard output: a listing (or `what` else it holds)
+// that did not reach its file (a full disk, /dev/full) ends with status
+// `failed`.
+int finishOutput(int status, const char* what = "the listing", int failed = lister::kExitFailure) {
   errno = 0;
   bool flushed = std::fflush(stdout) == 0;
   int cause = errno;
   if (!flushed || std::ferror(stdout)) {
     // A write that failed before the flush may have left no cause behind.
-    std::fprintf(stderr, "SCNLIST: cannot write the listing: %s\n",
+    std::fprintf(stderr, "SCNLIST: cannot write %s: %s\n", what,
                  cause != 0 ? std::strerror(cause) : "write error");
     std::fclose(stdout);
     return failed;
@@ -226,16 +227,16 @@ int main(int argc, char** argv) {
   bufferRedirectedOutput();
   if (line.help) {
     std::fputs(kUsage, stdout);
-    return finishOutput(lister::kExitSuccess);
+    return finishOutput(lister::kExitSuccess, "the help");
   }
   if (line.version) {
     std::printf("SCNLIST (%s) %s\n%s\n", project::kPackage, project::kVersion,
                 project::kLicenceNotice);
-    return finishOutput(lister::kExitSuccess);
+    return finishOutput(lister::kExitSuccess, "the version");
   }
   if (line.diff) {
     int status = lister::runDiff(line.output, line.files[0], line.files[1], stdout, stderr);
-    return finishOutput(status, lister::kDiffTrouble);
+    return finishOutput(status, "the listing", lister::kDiffTrouble);
   }
   std::string word;
   if (line.files.empty()) {

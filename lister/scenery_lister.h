@@ -5,11 +5,13 @@
 
 #include <cstdio>
 
+#include "command_line/exit_status.h"
+
 namespace lister {
 
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
+using command_line::kExitFailure;
+using command_line::kExitSuccess;
+using command_line::kExitUsage;
 
 // How the bytes of the description text reach the listing.
 enum class DescriptionBytes {

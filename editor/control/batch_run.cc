@@ -1,6 +1,5 @@
 #include "editor/control/batch_run.h"
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -54,18 +53,6 @@ class BatchFrontEnd final : public RunFrontEnd {
   RecordCounts counts_;
 };
 
-// The failure as the screen shows it, on one line.
-std::string failureText(const RunFailure& failure) {
-  switch (failure.form()) {
-    case RunFailure::Form::Abandoned:
-      return "Run abandoned";
-    case RunFailure::Form::WithReason:
-      return failure.text() + failure.reason();
-    default:
-      return failure.text();
-  }
-}
-
 void runAll(RunContext& run, const std::string& given, const BatchAnswers& answers,
             BatchFrontEnd& frontEnd) {
   RunPlan& plan = run.plan;
@@ -91,14 +78,11 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
     // The run's files are removed, when it fails, as the context goes.
     auto run = std::make_unique<RunContext>(screen, used);
     BatchFrontEnd frontEnd(answers);
-    try {
-      runAll(*run, given, answers, frontEnd);
-      outcome.summary = runSummary(*run, answers.operation, frontEnd.counts());
-    } catch (const RunFailure& failure) {
-      outcome = {failure.status(), {}, failureText(failure)};
-    } catch (const std::exception& fault) {
-      outcome = {1, {}, std::string("Internal error, run abandoned: ") + fault.what()};
-    }
+    std::optional<RunFailure> failure = failureOf([&] { runAll(*run, given, answers, frontEnd); });
+    if (failure)
+      outcome = {failure->status(), {}, failureLine(*failure), {}};
+    else
+      outcome = {0, runSummary(*run, answers.operation, frontEnd.counts()), {}, run->warning};
   }
   return outcome;
 }

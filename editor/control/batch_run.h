@@ -18,6 +18,9 @@ struct BatchOutcome {
   int status = 0;       // 0 when the edit was made (or would be); 1 when it failed
   std::string summary;  // the account of run_summary.h, for standard output
   std::string failure;  // the failure in the screen's words, for standard error
+  // An edit made whose last step failed (a folder not synced), in words
+  // for standard error; the status stays 0.
+  std::string warning;
 };
 
 // Edits the scenery named `given` (as on the screen: ".SC1" added when it

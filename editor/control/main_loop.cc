@@ -1,6 +1,5 @@
 #include "editor/control/main_loop.h"
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,17 +180,9 @@ OperationCode runAll(RunContext& run, const std::vector<std::string>& arguments,
   return chosen;
 }
 
-// The message that ended the run, on one line.
-std::string failureLine(const RunFailure& failure) {
-  std::string line = failure.text();
-  if (failure.form() == RunFailure::Form::WithReason) line += failure.reason();
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-  return line;
-}
-
 // What to tell of a run that ended before "All done".
 EditorEnd endOf(const RunFailure& failure, const WatchedTerminal& terminal) {
-  EditorEnd end{failure.status(), {}, {}};
+  EditorEnd end{failure.status(), {}, {}, {}};
   if (failure.form() != RunFailure::Form::Abandoned) {
     end.failure = failureLine(failure);
   } else if (interruptRequested()) {
@@ -213,8 +204,10 @@ void showEnd(Terminal& terminal, const RunFailure& failure) {
       showMessage(terminal, failure.text());
       break;
     case RunFailure::Form::Message:
+      // A refusal of the editor's own ends its line, as a system reason
+      // ends the line of a failure.
       showMessage(terminal, " ");
-      terminal.write(failure.text());
+      terminal.write(failure.text() + "\n");
       break;
     case RunFailure::Form::WithReason:
       showFailure(terminal, failure.text(), failure.reason());
@@ -252,20 +245,13 @@ EditorEnd runEditorToEnd(Terminal& screen, files::FileSystem& files,
   EditorEnd end;
   RecordCounts counts;
   std::optional<OperationCode> done;
-  try {
-    done = runAll(*run, arguments, counts);
-  } catch (const RunFailure& failure) {
-    showEnd(terminal, failure);
-    end = endOf(failure, terminal);
-  } catch (const std::exception& fault) {
-    // A fault of the editor itself: the run is abandoned like any failed
-    // one, so the scenery file stays as it was and nothing is left behind.
-    RunFailure internal =
-        RunFailure::message(std::string("Internal error, run abandoned: ") + fault.what());
-    showEnd(terminal, internal);
-    end = endOf(internal, terminal);
+  if (std::optional<RunFailure> failure =
+          failureOf([&] { done = runAll(*run, arguments, counts); })) {
+    showEnd(terminal, *failure);
+    end = endOf(*failure, terminal);
   }
   if (done) {
+    end.warning = run->warning;
     // The edit is made: nothing may report it otherwise.
     try {
       end.account = runSummary(*run, *done, counts);

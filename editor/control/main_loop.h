@@ -31,6 +31,9 @@ struct EditorEnd {
   // What was done, in the words of run_summary.h, or "Abandoned; nothing
   // written" after <ESC>; lines ended by line feeds.
   std::string account;
+  // After "All done": what the edit made could not finish (a folder not
+  // synced), in one line; else empty.
+  std::string warning;
 };
 
 // Where the screen of a run is.

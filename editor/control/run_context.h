@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "editor/core/pass.h"
 #include "editor/core/plan.h"
@@ -28,6 +29,9 @@ struct RunContext {
   // until the end for its MAP file, which the end of the run commits.
   std::unique_ptr<Pass> pass = std::make_unique<Pass>(files);
   std::unique_ptr<Pass> firstPass;
+  // What a run that made its edit must still tell: a step after the
+  // scenery's rename that failed. Empty when there is none.
+  std::string warning;
 };
 
 }  // namespace keldrin

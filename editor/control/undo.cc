@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "editor/core/run_failure.h"
 #include "editor/core/scenery_source.h"
 #include "files/errors.h"
 #include "files/file_identity.h"
@@ -37,11 +38,11 @@ class OpenFile {
 };
 
 UndoOutcome refused(std::string text) {
-  return {1, std::move(text)};
+  return {command_line::kExitFailure, std::move(text), {}};
 }
 
 UndoOutcome failed(const std::string& text, int error) {
-  return {1, text + ": " + files::errorText(error)};
+  return {command_line::kExitFailure, text + ": " + files::errorText(error), {}};
 }
 
 // Refuses a file that is not shaped like a scenery file the editor would
@@ -96,7 +97,7 @@ UndoOutcome exchangeByTransaction(files::FileSystem& system, const files::Entry&
                     error);
     return failed("cannot undo " + scenery, error);
   }
-  return {0, {}};
+  return {};
 }
 
 bool noExchangeHere(int error) {
@@ -136,9 +137,12 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
     error = 0;
   }
   if (error != 0) return failed("cannot undo " + scenery, error);
+  const std::string done = scenery + " and " + backup + " exchanged";
+  // The exchange is made: a folder not synced is told, and is no failure,
+  // since a second undo would exchange the files back.
   if ((error = folder.sync()) != 0)
-    return failed(scenery + " and " + backup + " exchanged, but not yet safe on disk", error);
-  return {0, scenery + " and " + backup + " exchanged"};
+    return {command_line::kExitSuccess, done, madeButNotSynced(done, "", error)};
+  return {command_line::kExitSuccess, done, {}};
 }
 
 }  // namespace keldrin

@@ -5,15 +5,19 @@
 
 #include <string>
 
+#include "command_line/exit_status.h"
 #include "files/file_system.h"
 
 namespace keldrin {
 
 struct UndoOutcome {
-  int status = 0;  // 0 after the exchange, 1 when refused or failed
+  int status = command_line::kExitSuccess;  // kExitFailure when refused or failed
   // One line: what was done (for standard output) or why not (for standard
   // error), without the program's name.
   std::string message;
+  // After the exchange: what of it could not be finished (the folder not
+  // synced), for standard error in place of the message; else empty.
+  std::string warning;
 };
 
 // Exchanges the scenery file named `given` (".SC1" added as for an edit;

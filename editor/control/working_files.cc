@@ -68,7 +68,7 @@ void commitRun(RunContext& run) {
   PassOutputs* earlier = run.firstPass ? &run.firstPass->outputs : nullptr;
   outputs.checkFolders(earlier);
   run.source.checkUnchanged();
-  outputs.commit(run.plan.names.backup, earlier);
+  run.warning = outputs.commit(run.plan.names.backup, earlier);
 }
 
 }  // namespace keldrin

@@ -20,7 +20,8 @@ void openWorkingFiles(RunContext& run, const std::string& given);
 // destination.
 void reopenForPaste(RunContext& run);
 // After the last pass: every output completed, the scenery checked to be
-// the file read, and everything put in place.
+// the file read, and everything put in place; a step after the scenery's
+// rename that failed becomes the run's warning.
 void commitRun(RunContext& run);
 
 // Refuses a working file that is the scenery file itself, or another

@@ -44,21 +44,34 @@ void checkFolderOf(const files::PendingFile& file) {
     throw RunFailure::withReason("Unable to replace " + file.target() + " : ", error);
 }
 
+// ", but could not put back A and B (kept as .A.x)": the names a failed
+// commit's undoing left as they are now.
+std::string notPutBackText(const std::vector<files::NotPutBack>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? ", but could not put back " : i + 1 == names.size() ? " and " : ", ";
+    text += names[i].name;
+    if (!names[i].keptAs.empty()) text += " (kept as " + names[i].keptAs + ")";
+  }
+  return text;
+}
+
 RunFailure commitFailure(const files::CommitFailure& failure, const std::string& scenery,
                          const std::string& backup) {
+  std::string text;
   switch (failure.step) {
     case files::CommitStep::SideOutput:
-      return RunFailure::withReason("Unable to replace " + failure.name + " : ", failure.error);
+      text = "Unable to replace " + failure.name;
+      break;
     case files::CommitStep::Backup:
-      return RunFailure::withReason("Unable to keep the backup " + backup + " : ", failure.error);
+      text = "Unable to keep the backup " + backup;
+      break;
     case files::CommitStep::Replacement:
-      return RunFailure::withReason(
-          "Unable to replace " + scenery + ", left unchanged (" + backup + " holds it too) : ",
-          failure.error);
     case files::CommitStep::Directory:
+      text = "Unable to replace " + scenery + ", left unchanged";
       break;
   }
-  return RunFailure::withReason("Unable to write directory of " + scenery + " : ", failure.error);
+  return RunFailure::withReason(text + notPutBackText(failure.notPutBack) + " : ", failure.error);
 }
 
 }  // namespace
@@ -156,14 +169,18 @@ void PassOutputs::checkFolders(PassOutputs* earlier) const {
   if (earlier && earlier->hasMap()) checkFolderOf(earlier->mapFile_);
 }
 
-void PassOutputs::commit(const std::string& backup, PassOutputs* earlier) {
+std::string PassOutputs::commit(const std::string& backup, PassOutputs* earlier) {
   std::vector<files::PendingFile*> sides;
   if (cutNamed_) sides.push_back(&cutFile_);
   if (hasMap()) sides.push_back(&mapFile_);
   if (earlier && earlier->hasMap()) sides.push_back(&earlier->mapFile_);
   files::CommitFailure failure;
-  if (files::commitOutputs(system_, sides, destinationFile_, backup, failure) != 0)
-    throw commitFailure(failure, destinationName_, backup);
+  if (files::commitOutputs(system_, sides, destinationFile_, backup, failure) == 0) return {};
+  if (!failure.made()) throw commitFailure(failure, destinationName_, backup);
+  // The edit is made: only a folder is not yet synced, which is told.
+  const bool sceneryFolder = failure.name == destinationFile_.folder().path();
+  return madeButNotSynced(destinationName_ + " replaced, " + backup + " holds the old file",
+                          sceneryFolder ? "" : failure.name, failure.error);
 }
 
 }  // namespace keldrin

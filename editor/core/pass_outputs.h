@@ -70,9 +70,11 @@ class PassOutputs {
   // file of `earlier`, a Reorder's first pass) under their names, then the
   // scenery's old file kept as `backup`, then the destination over the
   // scenery's name, then the directories synced. A failure before the
-  // scenery is replaced puts the CUT and MAP files' names back as they
-  // were, and ends the run.
-  void commit(const std::string& backup, PassOutputs* earlier);
+  // scenery is replaced puts every name back as it was, the older
+  // backup's too, and ends the run. Once the scenery is replaced the edit
+  // is made: a directory that could not be synced then makes the warning
+  // returned, else empty.
+  std::string commit(const std::string& backup, PassOutputs* earlier);
 
  private:
   [[noreturn]] void failMap();

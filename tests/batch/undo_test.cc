@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -91,16 +92,19 @@ void writeEditedTown(const ScopedTempDir& dir) {
 // The exchange in one step, and the transaction where the system has none
 // (with hard links, and with copies where there are no hard links): the
 // first undo puts the older file back, the second the edited one, each
-// with its own mode.
+// with its own mode. A folder that cannot be synced after the exchange is
+// a warning: the exchange is made, so it is no failure.
 TEST(Undo, TwiceRestoresTheEditedFile) {
   const struct {
     const char* name;
     std::vector<Fault> faults;
+    bool notSynced = false;
   } kCases[] = {
       {"exchange", {}},
       {"no exchange", {always(FileCall::Exchange, ENOSYS)}},
       {"no exchange, no hard links",
        {always(FileCall::Exchange, EINVAL), always(FileCall::Link, EPERM)}},
+      {"folder not synced", {always(FileCall::Sync, EIO)}, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -111,8 +115,13 @@ TEST(Undo, TwiceRestoresTheEditedFile) {
 
     UndoOutcome first = undoLastEdit(system, dir / "TOWN");
     EXPECT_EQ(first.status, 0) << first.message;
-    EXPECT_EQ(first.message,
-              (dir / "TOWN.SC1").string() + " and " + (dir / "TOWN.BAK").string() + " exchanged");
+    const std::string exchanged =
+        (dir / "TOWN.SC1").string() + " and " + (dir / "TOWN.BAK").string() + " exchanged";
+    EXPECT_EQ(first.message, exchanged);
+    EXPECT_EQ(first.warning,
+              c.notSynced
+                  ? exchanged + ", but the folder could not be synced: " + std::strerror(EIO)
+                  : "");
     EXPECT_EQ(readFile(dir / "TOWN.SC1"), olderScenery());
     EXPECT_EQ(readFile(dir / "TOWN.BAK"), editedScenery());
     EXPECT_EQ(modeOf(dir / "TOWN.SC1"), 0600u);

@@ -141,6 +141,22 @@ TEST(KeldrinProgram, HelpAndVersionExitAtOnce) {
   }
 }
 
+// The help or the version that nobody reads fails, and says so.
+TEST(KeldrinProgram, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    ScopedTempDir dir;
+    ChildRun run;
+    run.directory = dir.path();
+    run.arguments = {argument};
+    run.screenFull = true;
+    ChildOutcome outcome = runChild(KELDRIN_PATH, run);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, std::string("KELDRIN: cannot write the ") + (argument + 2) +
+                                  ": No space left on device\n");
+  }
+}
+
 // A wrong command line is refused before anything is drawn or opened.
 TEST(KeldrinProgram, UsageErrorsExitWith2BeforeAnythingIsOpened) {
   static const struct {

@@ -80,8 +80,9 @@ TEST_F(CommitFixture, PutsEveryOutputInPlaceInOrder) {
   }
   EXPECT_EQ(contents(), after);
   // From the first link on: the CUT and MAP renamed (the old CUT kept under
-  // a second name until the end), the backup linked and renamed, the
-  // scenery renamed, the old CUT's second name removed, the directory synced.
+  // a second name until the end), the older backup kept likewise, the
+  // backup linked and renamed, the scenery renamed, the second names
+  // removed, the directory synced.
   std::vector<std::string> steps;
   for (std::size_t i = start - 1; i < system.log().size(); ++i) {
     const auto& call = system.log()[i];
@@ -91,13 +92,14 @@ TEST_F(CommitFixture, PutsEveryOutputInPlaceInOrder) {
     if (call.call == FileCall::Link) steps.push_back("link " + name);
     if (call.call == FileCall::Sync) steps.push_back("sync");
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"link GROUP.CUT", "rename to GROUP.CUT",
-                                             "link TOWN.MAP", "rename to TOWN.MAP", "link TOWN.SC1",
-                                             "rename to TOWN.BAK", "rename to TOWN.SC1", "sync"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"link GROUP.CUT", "rename to GROUP.CUT", "link TOWN.MAP",
+                                      "rename to TOWN.MAP", "link TOWN.BAK", "link TOWN.SC1",
+                                      "rename to TOWN.BAK", "rename to TOWN.SC1", "sync"}));
 }
 
 // Each call of the commit failing in turn: before the scenery's rename
-// every file is as it was but the older backup; after it, all are new.
+// every file is as it was, the older backup too; after it, all are new.
 TEST_F(CommitFixture, AFailureAtEachStepUndoesTheSideOutputs) {
   std::size_t calls = 0;
   {
@@ -123,17 +125,40 @@ TEST_F(CommitFixture, AFailureAtEachStepUndoesTheSideOutputs) {
       // A second name not removed stays as a hidden temporary.
       std::erase_if(files, [](const auto& file) { return file.first.starts_with('.'); });
     }
-    if (result == 0 || failure.step == CommitStep::Directory) {
+    EXPECT_TRUE(failure.notPutBack.empty());
+    if (result == 0 || failure.made()) {
       EXPECT_EQ(files, after);
-    } else if (failure.step == CommitStep::Replacement) {
-      auto expected = before;
-      expected["TOWN.BAK"] = "old scenery";
-      EXPECT_EQ(files, expected);
     } else {
       EXPECT_EQ(files, before);
+      // The backup is never left a second name of the scenery file.
+      EXPECT_NE(std::filesystem::hard_link_count(dir / "TOWN.SC1"), 2u);
     }
     SetUp();
   }
+}
+
+// Where the undoing fails too, the failure names each file not put back
+// and where the file it replaced is kept: nothing is lost.
+TEST_F(CommitFixture, AFailedUndoingNamesWhatItCouldNotPutBack) {
+  FaultFileSystem system;
+  CommitFailure failure;
+  // The second rename of each name: the scenery's own, and the undoing's.
+  system.add(Fault::failing(FileCall::Rename, "TOWN.BAK", 1, EIO));
+  system.add(Fault::failing(FileCall::Rename, "GROUP.CUT", 1, EIO));
+  Fault replacement = Fault::failing(FileCall::Rename, "TOWN.SC1", 1, EBUSY);
+  ASSERT_EQ(commit(system, &replacement, failure), EBUSY);
+  EXPECT_EQ(failure.step, CommitStep::Replacement);
+  ASSERT_EQ(failure.notPutBack.size(), 2u);
+  EXPECT_EQ(failure.notPutBack[0].name, dir / "TOWN.BAK");
+  EXPECT_EQ(failure.notPutBack[1].name, dir / "GROUP.CUT");
+  std::map<std::string, std::string> expected{
+      {"GROUP.CUT", "new GROUP.CUT"}, {"TOWN.BAK", "old scenery"}, {"TOWN.SC1", "old scenery"}};
+  for (const NotPutBack& name : failure.notPutBack) {
+    std::string kept = std::filesystem::path(name.keptAs).filename();
+    ASSERT_FALSE(kept.empty());
+    expected[kept] = before.at(std::filesystem::path(name.name).filename());
+  }
+  EXPECT_EQ(contents(), expected);
 }
 
 // Killed at each call of the commit, the scenery's name leads to the whole

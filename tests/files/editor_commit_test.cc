@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/control/batch_run.h"
+#include "editor/control/program_options.h"
 #include "tests/control/control_fixture.h"
 #include "tests/reliability/town.h"
 #include "tests/support/editor_harness.h"
@@ -54,29 +56,92 @@ Contents finished() {
   return contentsOf(editor, true);
 }
 
-// Should the rename over the scenery's name fail, the scenery is unchanged
-// and the backup holds it too; the CUT and MAP files are as they were.
-TEST(EditorCommit, TheLastRenameFailingLeavesTheSceneryAndSaysSo) {
+// How many calls of `call` on names holding `name` a finished run makes
+// before the last of them.
+std::size_t lastOf(FileCall call, const std::string& name) {
   EditorHarness probe;
   prepare(probe);
-  ASSERT_EQ(probe.run({"TOWN"}, kCutKeys).status, 0);
-  std::size_t lastRename = 0;
-  for (const auto& call : probe.fileSystem().log())
-    if (call.call == FileCall::Rename && call.name.find("TOWN.SC1") != std::string::npos &&
-        call.other != "TOWN.SC1")
-      ++lastRename;
+  EXPECT_EQ(probe.run({"TOWN"}, kCutKeys).status, 0);
+  return probe.fileSystem().count(call, name) - 1;
+}
 
+// A step of the commit failing. Before the scenery's rename, the run fails
+// with every file as it was, the older backup too; once the scenery is
+// replaced the edit is made, and a folder not synced is a warning after
+// "All done", on the screen and without it.
+TEST(EditorCommit, AFailedStepIsToldAsWhatIsOnDisk) {
+  const std::string kAllDone = "All done" + std::string(72, ' ');
+  const std::string notSynced =
+      "TOWN.SC1 replaced, TOWN.BAK holds the old file, but the folder could not be synced: " +
+      std::string(std::strerror(EIO));
+  const struct {
+    const char* name;
+    Fault fault;
+    int status;
+    std::string messageLine;
+    std::string errorOutput;
+    std::string warning;
+  } kCases[] = {
+      {"the scenery's rename",
+       Fault::failing(FileCall::Rename, "TOWN.SC1", lastOf(FileCall::Rename, "TOWN.SC1"), EBUSY), 1,
+       failureLine("Unable to replace TOWN.SC1, left unchanged : "),
+       std::string(std::strerror(EBUSY)) + "\n", ""},
+      {"the folder's sync", Fault::failing(FileCall::Sync, "", lastOf(FileCall::Sync, ""), EIO), 0,
+       kAllDone, "", notSynced},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    prepare(editor);
+    editor.fileSystem().add(c.fault);
+    EditorOutcome outcome = editor.run({"TOWN"}, kCutKeys);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.messageLine, c.messageLine);
+    EXPECT_EQ(outcome.errorOutput, c.errorOutput);
+    EXPECT_EQ(outcome.warning, c.warning);
+    EXPECT_EQ(contentsOf(editor), c.status == 0 ? finished() : before());
+    EXPECT_EQ(contentsOf(editor, true), contentsOf(editor));
+    if (c.status != 0) continue;
+
+    // Without the screen: the summary as after any edit, and the warning.
+    EditorHarness batch;
+    prepare(batch);
+    batch.fileSystem().add(c.fault);
+    keldrin::ProgramCommand command = keldrin::readProgramCommand(
+        {"--operation=cut", "--cut-file=GROUP", "--keep-markers", "--map", "TOWN"});
+    keldrin::BatchOutcome batchOutcome =
+        keldrin::runWithoutScreen(batch.fileSystem(), "TOWN", command.answers);
+    EXPECT_EQ(batchOutcome.status, 0);
+    EXPECT_NE(batchOutcome.summary.find("Objects: "), std::string::npos);
+    EXPECT_EQ(batchOutcome.warning, c.warning);
+    EXPECT_EQ(contentsOf(batch, true), contentsOf(editor, true));
+  }
+}
+
+// Should the undoing of a failed commit fail too, the message names the
+// file not put back and where the old one is kept.
+TEST(EditorCommit, AFailedUndoingIsNamed) {
   EditorHarness editor;
   prepare(editor);
-  editor.fileSystem().add(Fault::failing(FileCall::Rename, "TOWN.SC1", lastRename, EBUSY));
+  editor.fileSystem().add(
+      Fault::failing(FileCall::Rename, "TOWN.SC1", lastOf(FileCall::Rename, "TOWN.SC1"), EBUSY));
+  // The CUT file's second rename: the one putting the old file back.
+  editor.fileSystem().add(Fault::failing(FileCall::Rename, "GROUP.CUT", 1, EIO));
   EditorOutcome outcome = editor.run({"TOWN"}, kCutKeys);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messageLine,
-            failureLine("Unable to replace TOWN.SC1, left unchanged (TOWN.BAK holds it too) : "));
-  EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(EBUSY)) + "\n");
-  Contents expected = before();
-  expected["TOWN.BAK"] = markedTown();
-  EXPECT_EQ(contentsOf(editor, true), expected);
+  const std::string start =
+      " Unable to replace TOWN.SC1, left unchanged, but could not put back GROUP.CUT (kept as ";
+  // The message goes on in the row below the message line.
+  std::string shown = outcome.screen;
+  std::erase(shown, '\n');
+  std::size_t at = shown.find(start);
+  ASSERT_NE(at, std::string::npos) << outcome.screen;
+  std::string rest = shown.substr(at + start.size());
+  std::string kept = rest.substr(0, rest.find(')'));
+  EXPECT_EQ(editor.get(kept), groupCut());
+  EXPECT_EQ(editor.get("TOWN.SC1"), markedTown());
+  EXPECT_EQ(editor.get("TOWN.BAK"), kOlderBackup);
+  EXPECT_FALSE(editor.exists("TOWN.MAP"));
 }
 
 // Killed by the fault file system at each call from the first sync of an

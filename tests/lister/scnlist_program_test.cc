@@ -317,11 +317,16 @@ TEST(ScnlistProgram, FailsWhenTheFileCannotBeOpened) {
 TEST(ScnlistProgram, FailsWhenTheListingCannotBeWritten) {
   ScopedTempDir dir;
   writeScenery(dir, "TEST.SC1");
-  for (const char* argument : {"TEST", "--version"}) {
-    SCOPED_TRACE(argument);
-    ProgramRun run = runScnlist(dir, {argument}, "", "/dev/full");
+  static const struct {
+    const char* argument;
+    const char* what;
+  } kCases[] = {{"TEST", "the listing"}, {"--version", "the version"}, {"--help", "the help"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.argument);
+    ProgramRun run = runScnlist(dir, {c.argument}, "", "/dev/full");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "SCNLIST: cannot write the listing: No space left on device\n");
+    EXPECT_EQ(run.err,
+              std::string("SCNLIST: cannot write ") + c.what + ": No space left on device\n");
   }
 }
 

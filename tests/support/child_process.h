@@ -27,6 +27,8 @@ struct ChildRun {
   // Standard output is a pipe whose reading end is closed at once, like a
   // listing piped into a program that has ended.
   bool screenClosed = false;
+  // Standard output is a full device (/dev/full): every write fails.
+  bool screenFull = false;
 };
 
 struct ChildOutcome {

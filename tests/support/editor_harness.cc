@@ -18,7 +18,9 @@ EditorOutcome EditorHarness::run(const std::vector<std::string>& arguments,
                                  const std::string& keys) {
   keldrin::MemoryTerminal terminal(keys);
   EditorOutcome outcome;
-  outcome.status = keldrin::runEditor(terminal, fileSystem_, arguments);
+  keldrin::EditorEnd end = keldrin::runEditorToEnd(terminal, fileSystem_, arguments, {true, true});
+  outcome.status = end.status;
+  outcome.warning = end.warning;
   outcome.screen = terminal.screenText();
   outcome.messageLine = terminal.row(24);
   outcome.errorOutput = terminal.errorOutput();

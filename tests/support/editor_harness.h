@@ -21,6 +21,7 @@ struct EditorOutcome {
   std::string screen;       // the 25 rows at the end
   std::string messageLine;  // row 24
   std::string errorOutput;
+  std::string warning;  // after "All done", for the error output
 };
 
 class EditorHarness {
