@@ -8,24 +8,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/control/batch_run.h"
 #include "editor/control/program_options.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/seed_loop.h"
 
 namespace scenery::testing {
 namespace {
 
 constexpr int kSeeds = 40;
-using Rng = std::mt19937;
 using Arguments = std::vector<std::string>;
-
-int uniform(Rng& rng, int low, int high) {
-  return std::uniform_int_distribution<int>(low, high)(rng);
-}
 
 // A working coordinate as SCNLIST prints one, mostly near the middle of
 // the range, now and then at its ends.
@@ -203,11 +198,9 @@ keldrin::BatchOutcome runOptions(EditorHarness& harness, const Arguments& argume
 
 TEST(GivenGroup, CoordinatesWriteWhatMarkersThereWriteWithTheMarkersDropped) {
   for (const Operation& op : kOperations) {
-    for (int seed = 0; seed < kSeeds; ++seed) {
-      Rng rng(static_cast<Rng::result_type>(seed));
+    forEachSeed(kSeeds, [&](Rng& rng, int) {
       TwinEdit edit = randomEdit(rng, op);
-      SCOPED_TRACE(std::string(op.name) + " seed " + std::to_string(seed) + ": " +
-                   ::testing::PrintToString(edit.byCoordinates));
+      SCOPED_TRACE(std::string(op.name) + ": " + ::testing::PrintToString(edit.byCoordinates));
       Twins twins = randomTwins(rng, edit.markers);
       ByteVector cut = randomTwins(rng, {}).plain;
       EditorHarness byCoordinates;
@@ -225,7 +218,7 @@ TEST(GivenGroup, CoordinatesWriteWhatMarkersThereWriteWithTheMarkersDropped) {
       EXPECT_TRUE(outputsOf(byCoordinates) == outputsOf(byMarkers));
       EXPECT_EQ(byCoordinates.files(), byMarkers.files());
       EXPECT_EQ(byCoordinates.get("TOWN.BAK"), twins.plain);
-    }
+    });
   }
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "checkers/json_check.h"
 #include "lister/diff_matching.h"
 #include "tests/support/child_process.h"
+#include "tests/support/random_scenery.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {
@@ -204,75 +204,10 @@ TEST(DiffProgram, JsonParsesAndCountsAsTheText) {
 
 // --- After the editor's operations -------------------------------------------
 
-using Rng = std::mt19937;
-
-int uniform(Rng& rng, int low, int high) {
-  return std::uniform_int_distribution<int>(low, high)(rng);
-}
-
-RawCoordinate between(Rng& rng, RawCoordinate a, RawCoordinate b) {
-  return std::uniform_int_distribution<RawCoordinate>(std::min(a, b), std::max(a, b))(rng);
-}
-
-constexpr RawCoordinate kRawLimit = 1 << 29;
-
-struct Area {
-  Location low, high;
-};
-
-// Half of the positions inside the group, the rest anywhere.
-Location somewhere(Rng& rng, const Area& group) {
-  if (uniform(rng, 0, 1) == 0)
-    return {between(rng, group.low.u, group.high.u), between(rng, group.low.v, group.high.v)};
-  return {between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
-}
-
-// A record of random bytes, made distinct by the serial number in bytes 7
-// and 8, which no section uses for a field.
-Record randomRecord(Rng& rng, SectionKind kind, const Area& group, int serial) {
-  const SectionLayout& layout = sectionLayout(kind);
-  std::size_t fields = std::max({layout.uAt, layout.vAt, kObjectKindAt - 2}) + 4;
-  auto length = static_cast<std::uint16_t>(fields + static_cast<std::size_t>(uniform(rng, 0, 9)));
-  if (kind == SectionKind::TimingGates && uniform(rng, 0, 1) == 0) length = kTimingGateLength;
-  Record record(length, static_cast<std::uint8_t>(uniform(rng, 0, 0x78)));
-  for (std::size_t i = kRecordHeadSize; i < length; ++i)
-    record.byteAt(i, static_cast<std::uint8_t>(uniform(rng, 0, 255)));
-  record.le16At(7, static_cast<std::uint16_t>(serial));
-  if (kind == SectionKind::Navaids) {
-    static constexpr std::uint8_t kKinds[] = {kNavaidNdb, kNavaidSeeObject,    kNavaidVor,
-                                              kNavaidVor, kNavaidMarkerBeacon, kNavaidIls};
-    record.byteAt(kNavaidKindAt, kKinds[uniform(rng, 0, 5)]);
-  }
-  if (kind == SectionKind::Objects) {
-    int objectKind = uniform(rng, 0, 56);  // any kind but the markers' four
-    record.le16At(kObjectKindAt,
-                  static_cast<std::uint16_t>(objectKind >= 0x20 ? objectKind + 4 : objectKind));
-  }
-  Location place = somewhere(rng, group);
-  if (isCoarseOnly(kind, record.bytes()))
-    record.coarseLocation(place);
-  else
-    record.bodyLocation(kind, place);
-  return record;
-}
-
-// Up to six records in each section, every one distinct, the group marked
-// by its four markers among the objects; serials from `serial` on.
-ByteVector randomTown(Rng& rng, int serial) {
-  Location corner1{between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
-  Location corner2{between(rng, -kRawLimit, kRawLimit), between(rng, -kRawLimit, kRawLimit)};
-  Area group{{std::min(corner1.u, corner2.u), std::min(corner1.v, corner2.v)},
-             {std::max(corner1.u, corner2.u), std::max(corner1.v, corner2.v)}};
-  SceneryBuilder builder;
-  builder.centre(somewhere(rng, group));
-  for (const SectionLayout& layout : kSections)
-    for (int i = uniform(rng, 0, 6); i > 0; --i)
-      builder.add(layout.kind, randomRecord(rng, layout.kind, group, serial++));
-  Record markers[] = {object(0x20, corner1, 31), object(0x22, somewhere(rng, group)),
-                      object(0x21, corner2), object(0x23, somewhere(rng, group), 40)};
-  for (Record& marker : markers)
-    builder.add(SectionKind::Objects, marker.le16At(7, static_cast<std::uint16_t>(serial++)));
-  return builder.build();
+// Up to eight records in each section, every one distinct, the group
+// marked by its four markers among the objects; serials from `serial` on.
+ByteVector randomTown(Rng& rng, std::uint16_t serial) {
+  return randomScenery(rng, {.serialsFrom = serial});
 }
 
 // The run's summary: per section name, its counts in the order printed.
@@ -330,9 +265,7 @@ TEST(DiffProgram, AgreesWithEveryOperationsSummary) {
     bool cutFile;
   } kOperations[] = {{"move", false}, {"move-all", false}, {"delete", false}, {"copy", true},
                      {"cut", true},   {"paste", true},     {"reorder", false}};
-  for (int seed = 0; seed < 12; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Rng rng(static_cast<unsigned>(seed));
+  forEachSeed(12, [&](Rng& rng, int) {
     ByteVector scenery = randomTown(rng, 1);
     ByteVector cut = randomTown(rng, 1000);
     for (const auto& op : kOperations) {
@@ -378,7 +311,7 @@ TEST(DiffProgram, AgreesWithEveryOperationsSummary) {
         }
       }
     }
-  }
+  });
 }
 
 }  // namespace

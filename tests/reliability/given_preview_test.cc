@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,17 +13,13 @@
 #include "lister/inspected_scenery.h"
 #include "lister/options.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/seed_loop.h"
 
 namespace scenery::testing {
 namespace {
 
 constexpr int kSeeds = 30;
-using Rng = std::mt19937;
 using Arguments = std::vector<std::string>;
-
-int uniform(Rng& rng, int low, int high) {
-  return std::uniform_int_distribution<int>(low, high)(rng);
-}
 
 std::string randomPoint(Rng& rng) {
   char text[48];
@@ -99,8 +94,7 @@ TEST(GivenPreview, TheListerPreviewsWhatTheEditTakes) {
       {"cut", scenery::Operation::Cut},
   };
   for (const auto& c : kCases) {
-    for (int seed = 0; seed < kSeeds; ++seed) {
-      Rng rng(static_cast<Rng::result_type>(seed));
+    forEachSeed(kSeeds, [&](Rng& rng, int) {
       ByteVector source = randomScenery(rng);
       std::string rectangle = "--rectangle=" + randomPoint(rng) + "," + randomPoint(rng);
       std::string keyPoint = "--key-point=" + randomPoint(rng);
@@ -124,8 +118,7 @@ TEST(GivenPreview, TheListerPreviewsWhatTheEditTakes) {
       if (name == "move" || name == "move-all")
         edit.insert(edit.end(), {"--from=16400:16400", "--to=16401.5:16399"});
       edit.push_back("TOWN");
-      SCOPED_TRACE(std::string(c.operation) + " seed " + std::to_string(seed) + ": " +
-                   ::testing::PrintToString(edit));
+      SCOPED_TRACE(std::string(c.operation) + ": " + ::testing::PrintToString(edit));
       keldrin::ProgramCommand command = keldrin::readProgramCommand(edit);
       ASSERT_EQ(command.action, keldrin::ProgramAction::Batch) << command.usageError;
       EditorHarness harness;
@@ -137,7 +130,7 @@ TEST(GivenPreview, TheListerPreviewsWhatTheEditTakes) {
         EXPECT_EQ(taken(name, harness, source, layout.kind),
                   preview.sectionCounts[static_cast<std::size_t>(layout.kind)])
             << layout.name;
-    }
+    });
   }
 }
 

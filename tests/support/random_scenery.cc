@@ -10,6 +10,7 @@ namespace scenery::testing {
 namespace {
 
 constexpr int kMaxRecords = 8;
+constexpr std::size_t kSerialAt = 7;  // u16, after the head
 
 struct Rectangle {
   Location low;
@@ -122,14 +123,20 @@ ByteVector randomScenery(Rng& rng, const RandomSceneryShape& shape) {
   Location corner2 = anywhere(rng, bounds);
   Rectangle group{{std::min(corner1.u, corner2.u), std::min(corner1.v, corner2.v)},
                   {std::max(corner1.u, corner2.u), std::max(corner1.v, corner2.v)}};
+  std::optional<std::uint16_t> serial = shape.serialsFrom;
+  // Adds the record, with its serial number when they are asked for.
   SceneryBuilder builder;
+  auto add = [&](SectionKind section, Record record) {
+    if (serial) record.le16At(kSerialAt, (*serial)++);
+    builder.add(section, record);
+  };
   builder.description("R" + std::to_string(uniform(rng, 0, 999)))
       .centre(randomPosition(rng, bounds, group))
       .boundary(static_cast<std::uint16_t>(uniform(rng, 0, 0xFFFF)));
   for (const SectionLayout& layout : kSections) {
     if (layout.kind == SectionKind::Objects) continue;
     for (int i = uniform(rng, 0, kMaxRecords); i > 0; --i)
-      builder.add(layout.kind, randomRecord(rng, layout.kind, bounds, group, false));
+      add(layout.kind, randomRecord(rng, layout.kind, bounds, group, false));
   }
   Location key1 = randomPosition(rng, bounds, group);
   Location key2 = shape.keyPointsApart ? randomPosition(rng, bounds, group) : key1;
@@ -140,7 +147,7 @@ ByteVector randomScenery(Rng& rng, const RandomSceneryShape& shape) {
       object(kBoundaryMarkerKinds[0], corner1, 31), object(kKeyPointMarkerKinds[0], key1),
       object(kBoundaryMarkerKinds[1], corner2), object(kKeyPointMarkerKinds[1], key2, 40)};
   for (const Record& record : withMarkers(rng, std::move(objects), markers))
-    builder.add(SectionKind::Objects, record);
+    add(SectionKind::Objects, record);
   return builder.build();
 }
 

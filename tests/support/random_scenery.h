@@ -3,6 +3,9 @@
 // four markers, made from a seeded generator.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "builders/scenery_builder.h"
 #include "tests/support/seed_loop.h"
 
@@ -22,6 +25,9 @@ struct RandomSceneryShape {
   // Objects of the four marker kinds among the others, besides the four
   // markers placed for the group.
   bool strayMarkers = false;
+  // When set, every record is made distinct by a serial number, from this
+  // one on, in bytes 7 and 8, which no section uses for a field.
+  std::optional<std::uint16_t> serialsFrom = std::nullopt;
 };
 
 // A scenery with up to eight records in every section and a random
