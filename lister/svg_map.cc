@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "lister/svg_glyphs.h"
 
@@ -104,6 +105,12 @@ std::optional<std::array<Point, 2>> movedGroup(const SceneryMap& map) {
   std::array<Point, 2> corners = {{{g.uMin + du, g.vMin + dv}, {g.uMax + du, g.vMax + dv}}};
   if (!inWorkingRange(corners[0]) || !inWorkingRange(corners[1])) return std::nullopt;
   return corners;
+}
+
+// What the header's centre is: a CUT file holds the reference point of
+// the Copy or Cut that wrote it there.
+const char* centreName(const SceneryMap& map) {
+  return map.cutFile ? "Reference point of the CUT file" : "Scenery centre";
 }
 
 // The box of everything a panel shows, in working coordinates.
@@ -306,7 +313,31 @@ struct Counts {
   std::array<std::size_t, kGlyphCount> perGlyph{};
   std::size_t inGroup = 0;
   std::size_t boundaryMarkers = 0;
+  std::size_t keyPointMarkers = 0;
+  std::size_t stacks = 0;  // places that hold more than one record
 };
+
+// The places that hold more than one record, each with how many.
+struct Stack {
+  scenery::Location at;
+  std::size_t records;
+};
+
+std::vector<Stack> stacksOf(const SceneryMap& map) {
+  std::vector<scenery::Location> places;
+  places.reserve(map.records.size());
+  for (const MapRecord& record : map.records) places.push_back(record.location);
+  auto before = [](const scenery::Location& a, const scenery::Location& b) {
+    return a.u != b.u ? a.u < b.u : a.v < b.v;
+  };
+  std::sort(places.begin(), places.end(), before);
+  std::vector<Stack> stacks;
+  for (std::size_t first = 0, next; first < places.size(); first = next) {
+    for (next = first + 1; next < places.size() && !before(places[first], places[next]);) ++next;
+    if (next - first > 1) stacks.push_back({places[first], next - first});
+  }
+  return stacks;
+}
 
 Counts countRecords(const SceneryMap& map) {
   Counts counts;
@@ -315,7 +346,11 @@ Counts countRecords(const SceneryMap& map) {
     ++counts.perGlyph[static_cast<std::size_t>(recordGlyph(record))];
     if (record.inGroup) ++counts.inGroup;
     if (record.role == MapRole::BoundaryMarker) ++counts.boundaryMarkers;
+    if (record.role == MapRole::KeyPoint || record.role == MapRole::MoveFrom ||
+        record.role == MapRole::MoveTo)
+      ++counts.keyPointMarkers;
   }
+  counts.stacks = stacksOf(map).size();
   return counts;
 }
 
@@ -333,14 +368,22 @@ Panel mapPanel(const SceneryMap& map) {
           map.records.size() <= kMostLabelled};
 }
 
-// The group and the Move at a readable scale, when the map shows them small.
+// The group at a readable scale whenever the map shows it small, however
+// far a Move takes it: with the Move and the moved group when they keep
+// it readable, else the group and its reference point alone.
 std::optional<Panel> detailPanel(const SceneryMap& map, const Panel& whole) {
   if (!map.group) return std::nullopt;
-  Extent extent;
-  addGroup(extent, map);
-  if (extent.span() * whole.frame.scale >= kDetailWhenBelow * whole.frame.pixels)
+  const MapRectangle& g = *map.group;
+  Extent group;
+  group.add({g.uMin, g.vMin});
+  group.add({g.uMax, g.vMax});
+  if (map.move) group.add(working(map.move->from));
+  if (group.span() * whole.frame.scale >= kDetailWhenBelow * whole.frame.pixels)
     return std::nullopt;
-  Frame frame = frameFor(extent, kDetailLeft, kDetailTop, kDetailSize);
+  Extent withMove;
+  addGroup(withMove, map);
+  bool moveFits = group.span() >= kDetailWhenBelow * withMove.span();
+  Frame frame = frameFor(moveFits ? withMove : group, kDetailLeft, kDetailTop, kDetailSize);
   std::size_t shown = 0;
   for (const MapRecord& record : map.records)
     if (frame.shows(working(record.location), 0)) ++shown;
@@ -404,7 +447,7 @@ void writeTitle(Svg& svg, const SceneryMap& map, const Counts& counts) {
           map.records.size(), map.records.size() == 1 ? "" : "s");
   if (map.centre) {
     Point centre = working(*map.centre);
-    svg.put("centre %.4f:%.4f; ", centre.u, centre.v);
+    svg.put("%s %.4f:%.4f; ", map.cutFile ? "reference point" : "centre", centre.u, centre.v);
   }
   if (map.group) {
     const MapRectangle& g = *map.group;
@@ -697,15 +740,41 @@ void writeMarkers(Svg& svg, const SceneryMap& map, const Panel& panel) {
   }
 }
 
+// Records at one place hide each other: the place gets their count.
+void writeStacks(Svg& svg, const SceneryMap& map, const Panel& panel) {
+  std::vector<Stack> stacks = stacksOf(map);
+  if (stacks.empty()) return;
+  svg.raw(
+      "<g class=\"stacks\" font-size=\"10\" font-weight=\"bold\" fill=\"#000\" "
+      "stroke=\"#fff\" stroke-width=\"2.5\" paint-order=\"stroke\" text-anchor=\"end\">\n");
+  for (const Stack& stack : stacks) {
+    Point p = working(stack.at);
+    if (!panel.frame.shows(p, 0)) continue;
+    double half = std::max(panel.glyphSize, panel.markerSize);
+    svg.put("<text x=\"%.1f\" y=\"%.1f\"><title>%zu records at %.4f:%.4f</title>&#xD7;%zu</text>\n",
+            panel.frame.x(p.u) - half - 1, panel.frame.y(p.v) - half + 2, stack.records, p.u, p.v,
+            stack.records);
+  }
+  svg.raw("</g>\n");
+}
+
 void writeCentre(Svg& svg, const SceneryMap& map, const Panel& panel) {
-  if (!map.centre) return;
+  if (!map.centre || !panel.frame.shows(working(*map.centre), 0)) return;
   Point c = working(*map.centre);
   double x = panel.frame.x(c.u), y = panel.frame.y(c.v);
   svg.put(
-      "<g stroke=\"#000\" stroke-width=\"1.2\" fill=\"none\"><title>Scenery centre at "
+      "<g id=\"%s\" stroke=\"#000\" stroke-width=\"1.2\" fill=\"none\"><title>%s at "
       "%.4f:%.4f</title><circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\"/><path d=\"M%.1f "
       "%.1fH%.1fM%.1f %.1fV%.1f\"/></g>\n",
-      c.u, c.v, x, y, x - 10, y, x + 10, x, y - 10, y + 10);
+      map.cutFile ? "reference-point" : "centre", centreName(map), c.u, c.v, x, y, x - 10, y,
+      x + 10, x, y - 10, y + 10);
+  if (!map.cutFile) return;
+  // The name on the side of the point that has room for it.
+  bool left = x + 110 > panel.frame.right();
+  svg.put(
+      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"#000\" text-anchor=\"%s\">"
+      "reference point</text>\n",
+      left ? x - 12 : x + 12, y - 6, left ? "end" : "start");
 }
 
 // --- Changes since the older file ------------------------------------------------
@@ -778,6 +847,7 @@ void writePanel(Svg& svg, const SceneryMap& map, const Panel& panel, const char*
   writeGroup(svg, map, panel, groupId, counts);
   writeMove(svg, map, panel);
   writeMarkers(svg, map, panel);
+  writeStacks(svg, map, panel);
   writeCentre(svg, map, panel);
 }
 
@@ -855,40 +925,61 @@ void writeSectionLegend(Legend& legend, const Counts& counts) {
 
 void writeGroupLegend(Svg& svg, Legend& legend, const SceneryMap& map, const Counts& counts) {
   legend.heading("Group");
-  double x = legend.symbolX(), y = legend.symbolY();
-  svg.put(
-      "<rect x=\"%.0f\" y=\"%.0f\" width=\"16\" height=\"11\" fill=\"%s\" "
-      "fill-opacity=\"0.07\" stroke=\"%s\" stroke-width=\"2\" stroke-dasharray=\"5 3\"/>\n",
-      x - 8, y - 6, kGroupColour, kGroupColour);
-  legend.line(map.group ? "rectangle of the boundary markers" : "no group in this file");
-  svg.put("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"7\" fill=\"%s\"/>\n", legend.symbolX(),
-          legend.symbolY(), kHaloColour);
-  char taken[48];
-  std::snprintf(taken, sizeof taken, "record a %s takes", map.groupOperation);
-  legend.line(taken, counts.inGroup);
-  svg.put("<g color=\"%s\" fill=\"%s\">", kGroupColour, kGroupColour);
-  useGlyph(svg, kLegendGlyphs, Glyph::RadioTower, legend.symbolX(), legend.symbolY());
-  svg.raw("</use></g>");
-  legend.line("boundary marker");
-  svg.put("<g color=\"%s\" fill=\"%s\">", kMoveColour, kMoveColour);
-  useGlyph(svg, kLegendGlyphs, Glyph::Windsock, legend.symbolX(), legend.symbolY());
-  svg.raw("</use></g>");
-  legend.line("key point marker");
-  svg.put("<g stroke=\"%s\" fill=\"%s\">", kMoveColour, kMoveColour);
-  writeArrow(svg, legend.symbolX() - 8, legend.symbolY(), legend.symbolX() + 9, legend.symbolY(),
-             0);
-  svg.raw("</g>");
-  legend.line(map.move ? "a Move, from the reference point" : "no Move: needs two key points");
-  svg.put(
-      "<g stroke=\"%s\" stroke-opacity=\"0.6\" fill=\"none\"><rect x=\"%.0f\" y=\"%.0f\" "
-      "width=\"16\" height=\"11\" stroke-width=\"1.2\" stroke-dasharray=\"5 3\"/></g>\n",
-      kGroupColour, legend.symbolX() - 8, legend.symbolY() - 6);
-  legend.line("where a Move puts the group");
-  svg.put(
-      "<g stroke=\"#000\" stroke-width=\"1.2\" fill=\"none\"><circle cx=\"%.0f\" cy=\"%.0f\" "
-      "r=\"5\"/></g>",
-      legend.symbolX(), legend.symbolY());
-  legend.line("scenery centre");
+  if (map.group) {
+    double x = legend.symbolX(), y = legend.symbolY();
+    svg.put(
+        "<rect x=\"%.0f\" y=\"%.0f\" width=\"16\" height=\"11\" fill=\"%s\" "
+        "fill-opacity=\"0.07\" stroke=\"%s\" stroke-width=\"2\" stroke-dasharray=\"5 3\"/>\n",
+        x - 8, y - 6, kGroupColour, kGroupColour);
+    legend.line("rectangle of the boundary markers");
+    svg.put("<circle cx=\"%.0f\" cy=\"%.0f\" r=\"7\" fill=\"%s\"/>\n", legend.symbolX(),
+            legend.symbolY(), kHaloColour);
+    char taken[48];
+    std::snprintf(taken, sizeof taken, "record a %s takes", map.groupOperation);
+    legend.line(taken, counts.inGroup);
+  } else {
+    legend.line("no group in this file");
+  }
+  if (counts.boundaryMarkers > 0) {
+    svg.put("<g color=\"%s\" fill=\"%s\">", kGroupColour, kGroupColour);
+    useGlyph(svg, kLegendGlyphs, Glyph::RadioTower, legend.symbolX(), legend.symbolY());
+    svg.raw("</use></g>");
+    legend.line("boundary marker", counts.boundaryMarkers);
+  }
+  if (counts.keyPointMarkers > 0) {
+    svg.put("<g color=\"%s\" fill=\"%s\">", kMoveColour, kMoveColour);
+    useGlyph(svg, kLegendGlyphs, Glyph::Windsock, legend.symbolX(), legend.symbolY());
+    svg.raw("</use></g>");
+    legend.line("key point marker", counts.keyPointMarkers);
+  }
+  if (map.move) {
+    svg.put("<g stroke=\"%s\" fill=\"%s\">", kMoveColour, kMoveColour);
+    writeArrow(svg, legend.symbolX() - 8, legend.symbolY(), legend.symbolX() + 9, legend.symbolY(),
+               0);
+    svg.raw("</g>");
+    legend.line("a Move, from the reference point");
+  }
+  if (movedGroup(map)) {
+    svg.put(
+        "<g stroke=\"%s\" stroke-opacity=\"0.6\" fill=\"none\"><rect x=\"%.0f\" y=\"%.0f\" "
+        "width=\"16\" height=\"11\" stroke-width=\"1.2\" stroke-dasharray=\"5 3\"/></g>\n",
+        kGroupColour, legend.symbolX() - 8, legend.symbolY() - 6);
+    legend.line("where a Move puts the group");
+  }
+  if (counts.stacks > 0) {
+    svg.put(
+        "<text x=\"%.0f\" y=\"%.0f\" font-size=\"10\" font-weight=\"bold\" "
+        "text-anchor=\"middle\">&#xD7;3</text>",
+        legend.symbolX(), legend.symbolY() + 4);
+    legend.line("records at one place, how many", counts.stacks);
+  }
+  if (map.centre) {
+    svg.put(
+        "<g stroke=\"#000\" stroke-width=\"1.2\" fill=\"none\"><circle cx=\"%.0f\" cy=\"%.0f\" "
+        "r=\"5\"/></g>",
+        legend.symbolX(), legend.symbolY());
+    legend.line(map.cutFile ? "reference point of the CUT file" : "scenery centre");
+  }
   legend.note("Hover over a glyph to see its record.");
 }
 

@@ -1,6 +1,7 @@
 // The map of a scenery as one self-contained SVG picture: every record at
 // its position, a colour per section and a glyph per navaid and object
-// kind, each with a hover title; the scenery centre; the group's rectangle
+// kind, each with a hover title, and the count of records that share a
+// place; the scenery centre (a CUT file's reference point); the group's rectangle
 // from the boundary markers with the records a Move takes highlighted; the
 // move from the reference key point to its new place; axis ticks and a
 // scale bar in working coordinates; a title line and a legend.
@@ -76,6 +77,9 @@ struct SceneryMap {
   std::string_view fileName;
   std::span<const std::uint8_t> description;  // up to its zero byte
   std::optional<scenery::Location> centre;    // none without a header
+  // A CUT file, whose header holds the reference point where a scenery
+  // has its centre.
+  bool cutFile = false;
   std::span<const MapRecord> records;
   std::optional<MapRectangle> group;
   // The operation whose records inGroup marks: "Move", or "Copy" or

@@ -1,7 +1,9 @@
 #include "lister/svg_scenery.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lister/scenery_lister.h"
@@ -53,6 +55,16 @@ std::vector<MapRecord> mapRecords(const InspectedScenery& scenery, const Operati
   return records;
 }
 
+// A CUT file is named so: its name ends in ".CUT", in any case.
+bool isCutFileName(std::string_view name) {
+  constexpr std::string_view kCut = ".CUT";
+  if (name.size() < kCut.size()) return false;
+  std::string_view end = name.substr(name.size() - kCut.size());
+  return std::equal(end.begin(), end.end(), kCut.begin(), [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == b;
+  });
+}
+
 std::string problemLine(const scenery::Problem& problem) {
   return scenery::problemText(problem) + " (file offset " + std::to_string(problem.offset) + ")";
 }
@@ -86,6 +98,7 @@ int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err,
   map.markersUnknown = unknown;
   if (taking != nullptr) map.groupOperation = taking->operation.name;
   map.fileName = scenery.fileName;
+  map.cutFile = isCutFileName(scenery.fileName);
   map.changes = changes;
   map.records = records;
   if (scenery.headerRead) {

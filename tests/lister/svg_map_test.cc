@@ -35,11 +35,11 @@ std::string streamText(std::FILE* stream) {
 }
 
 // Draws the file's map in this process, as SCNLIST --svg does.
-Drawn draw(const ByteVector& file) {
+Drawn draw(const ByteVector& file, const char* name = "MAP.SC1") {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Drawn drawn;
-  drawn.status = lister::writeSvg(lister::inspect("MAP.SC1", file), out, err);
+  drawn.status = lister::writeSvg(lister::inspect(name, file), out, err);
   drawn.svg = streamText(out);
   drawn.err = streamText(err);
   return drawn;
@@ -207,6 +207,32 @@ TEST(SvgMap, DrawsWhatADamagedFileHolds) {
   }
 }
 
+// The legend names only what the file holds; records at one place show
+// how many they are; a CUT file's header holds its reference point.
+TEST(SvgMap, ShowsWhatTheFileHolds) {
+  ByteVector stacked = SceneryBuilder()
+                           .add(SectionKind::Roads, {plainRecord(SectionKind::Roads, at(5, 5)),
+                                                     plainRecord(SectionKind::Roads, at(5, 5))})
+                           .add(SectionKind::Objects, object(2, at(5, 5)))
+                           .build();
+  Drawn plain = draw(stacked);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_NE(plain.svg.find("<title>3 records at 5.0000:5.0000</title>&#xD7;3<"), std::string::npos);
+  for (const char* absent :
+       {">boundary marker", ">key point marker", ">a Move,", "reference point"})
+    EXPECT_EQ(plain.svg.find(absent), std::string::npos) << absent;
+  EXPECT_NE(plain.svg.find(">scenery centre<"), std::string::npos);
+
+  Drawn cut = draw(stacked, "GROUP.CUT");
+  EXPECT_NE(cut.svg.find("<title>Reference point of the CUT file at "), std::string::npos);
+  EXPECT_NE(cut.svg.find(">reference point of the CUT file<"), std::string::npos);
+  EXPECT_EQ(cut.svg.find("centre"), std::string::npos);
+
+  Drawn marked = draw(town().build());
+  EXPECT_NE(marked.svg.find(">boundary marker (2)<"), std::string::npos);
+  EXPECT_EQ(marked.svg.find("key point marker"), std::string::npos);
+}
+
 // --- Rendered --------------------------------------------------------------
 
 std::string shellQuoted(const std::string& text) {
@@ -241,11 +267,31 @@ bool groupColourNear(const PngImage& image, double x, double y) {
   return false;
 }
 
+void expectRectangleOnTheGroupsCorners(const ByteVector& file);
+
+// The town with key points that move its group far: 80 units for a group
+// of 10.
+ByteVector movedFar() {
+  SceneryBuilder builder = town();
+  builder.add(SectionKind::Objects,
+              {object(0x22, at(16405, 16405)), object(0x23, at(16485, 16405))});
+  return builder.build();
+}
+
 TEST(SvgMap, RenderedRectangleLiesOnTheGroupsCorners) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "rsvg-convert is not installed (tools/test.sh installs it)";
+  for (const ByteVector& file : {town().build(), movedFar()}) {
+    SCOPED_TRACE(file.size() == town().build().size() ? "no move" : "a far move");
+    expectRectangleOnTheGroupsCorners(file);
+  }
+}
+
+// On the map and in the detail the map adds for a group drawn small, the
+// group's rectangle in the group's colour at its corners.
+void expectRectangleOnTheGroupsCorners(const ByteVector& file) {
   ScopedTempDir dir;
-  writeFile(dir / "TOWN.SC1", town().build());
+  writeFile(dir / "TOWN.SC1", file);
   std::string svgPath = (dir / "town.svg").string(), pngPath = (dir / "town.png").string();
   std::string command = "cd " + shellQuoted(dir.path().string()) + " && " +
                         shellQuoted(SCNLIST_PATH) + " --svg TOWN >town.svg && rsvg-convert " +
