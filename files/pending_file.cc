@@ -74,6 +74,15 @@ int copyBeside(FileSystem& system, const Entry& name, Entry& copy) {
   return error;
 }
 
+// The file at `name` kept under a second name beside it: a link, or where
+// the file system refuses one (no hard links, protected links, too many
+// links), a synced copy.
+int keepSecondName(FileSystem& system, const Entry& name, Entry& second) {
+  int error = linkBeside(system, name, second);
+  if (noHardLinks(error)) error = copyBeside(system, name, second);
+  return error;
+}
+
 }  // namespace
 
 int PendingFile::create(const std::string& target) {
@@ -202,10 +211,9 @@ int KeptName::keep(const Entry& name) {
   stranded_.clear();
   name_ = name;
   second_ = Entry(name.directory, "");
-  int error = linkBeside(system_, name, second_);
+  int error = keepSecondName(system_, name, second_);
   existed_ = error != ENOENT;
-  unkept_ = noHardLinks(error) ? error : 0;
-  if (error != 0 && error != ENOENT && unkept_ == 0) return error;
+  if (error != 0 && error != ENOENT) return error;
   armed_ = true;
   return 0;
 }
@@ -217,7 +225,6 @@ int KeptName::restore() {
     int error = system_.unlink(name_);
     return error == ENOENT ? 0 : error;
   }
-  if (second_.name.empty()) return unkept_;
   int error = system_.rename(second_, name_);
   // Should the rename fail, the second name stays: the file is not lost.
   if (error != 0) stranded_ = second_.name;
@@ -233,10 +240,8 @@ void KeptName::forget() {
 
 int keepBackup(FileSystem& system, const Entry& name, const Entry& backup) {
   Entry second(name.directory, "");
-  int error = linkBeside(system, name, second);
-  if (noHardLinks(error)) error = copyBeside(system, name, second);
-  if (error != 0) return error;
-  error = system.rename(second, backup);
+  if (int error = keepSecondName(system, name, second)) return error;
+  int error = system.rename(second, backup);
   // A backup that already was a name of the file makes the rename do
   // nothing: the second name is still there then, and goes.
   system.unlink(second);

@@ -26,9 +26,11 @@ class KeptName {
   KeptName& operator=(const KeptName&) = delete;
   ~KeptName() { forget(); }
 
-  // Makes the second name of the file at `name`; a name without a file is
-  // noted, to be removed again by restore(). Where the file system has no
-  // hard links, nothing is kept and restore() fails with that error.
+  // Makes the second name of the file at `name`: a link, or a synced copy
+  // where the file system refuses one (no hard links, protected links, too
+  // many links); a name without a file is noted, to be removed again by
+  // restore(). Fails, keeping nothing, where neither can be made: a file
+  // that could not be put back is not to be replaced.
   int keep(const Entry& name);
   // The kept file back under its name, or the name removed where there was
   // no file; 0 when the name is as it was before keep(). Should the kept
@@ -46,7 +48,6 @@ class KeptName {
   std::string stranded_;
   bool armed_ = false;    // keep() succeeded and neither restore() nor forget() came
   bool existed_ = false;  // a file had the name at keep()
-  int unkept_ = 0;        // why no second name could be made
 };
 
 class PendingFile {
@@ -88,15 +89,14 @@ class PendingFile {
   // start and closes it; a temporary name it had is removed at once.
   int handOver(InputFile& reader);
   // Names the completed file (an unnamed one under a temporary name) and
-  // renames it over the target. When `undoable`, a
-  // file of the target's name is kept under a second temporary name until
-  // forget() or rollBack().
+  // renames it over the target. When `undoable`, a file of the target's
+  // name is kept under a second temporary name (a link, or a synced copy
+  // where links are refused) until forget() or rollBack(); one that cannot
+  // be kept is not replaced, and the commit fails with the cause.
   int commit(bool undoable = true);
   // Undoes a commit: the replaced file back under its name, or the name
-  // removed where there was none. Where no second name could be made for
-  // the replaced file (no hard links), the new file stays and the error
-  // says so; where the replaced file cannot go back, it stays under its
-  // second name, keptName() (empty otherwise).
+  // removed where there was none. Where the replaced file cannot go back,
+  // it stays under its second name, keptName() (empty otherwise).
   int rollBack();
   std::string keptName() const;
   // Ends a commit for good: the kept file's second name removed.

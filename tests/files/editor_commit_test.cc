@@ -13,6 +13,7 @@
 
 #include "editor/control/batch_run.h"
 #include "editor/control/program_options.h"
+#include "files/posix_file_system.h"
 #include "tests/control/control_fixture.h"
 #include "tests/reliability/town.h"
 #include "tests/support/editor_harness.h"
@@ -190,6 +191,48 @@ TEST(EditorCommit, AKillAtEachStepLeavesWholeFiles) {
     } else {
       EXPECT_EQ(WTERMSIG(status), SIGKILL);
     }
+  }
+}
+
+// The old CUT file whose second name the file system refuses is kept as a
+// synced copy, so a later failure still puts it back; where not even a
+// copy can be made, nothing is replaced and the message says why.
+TEST(EditorCommit, AnOldCutFileIsReplacedOnlyWhenItCanBePutBack) {
+  static const struct {
+    const char* name;
+    int linkError;
+    bool copyFails;
+    const char* message;
+    int error;
+  } kCases[] = {
+      {"protected links, backup fails", EPERM, false,
+       "Unable to keep the backup TOWN.BAK : ", EACCES},
+      {"too many links, backup fails", EMLINK, false,
+       "Unable to keep the backup TOWN.BAK : ", EACCES},
+      {"no copy either", EPERM, true, "Unable to replace GROUP.CUT : ", ENOSPC},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    prepare(editor);
+    Fault refused = Fault::failing(FileCall::Link, "GROUP.CUT", 0, c.linkError);
+    refused.onward = true;
+    editor.fileSystem().add(refused);
+    if (c.copyFails) {
+      // The copy's create: the second one of such a name where the CUT
+      // file itself is written under a temporary name.
+      std::size_t copy = files::kPosixFallbacksOnly ? 1 : 0;
+      Fault full = Fault::failing(FileCall::CreateExclusive, ".GROUP.CUT.", copy, ENOSPC);
+      full.onward = true;
+      editor.fileSystem().add(full);
+    } else {
+      editor.fileSystem().add(Fault::failing(FileCall::Rename, "TOWN.BAK", 0, EACCES));
+    }
+    EditorOutcome outcome = editor.run({"TOWN"}, kCutKeys);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.messageLine, failureLine(c.message));
+    EXPECT_EQ(outcome.errorOutput, std::string(std::strerror(c.error)) + "\n");
+    EXPECT_EQ(contentsOf(editor, true), before());
   }
 }
 
