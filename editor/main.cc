@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,14 +107,14 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
 // the run goes to standard error and what was done to the terminal's
 // normal screen, or to standard error when the screen's bytes go to a
 // pipe or a file, whose stream stays as the screen wrote it.
-int onScreen(const std::vector<std::string>& operands) {
+int onScreen(const std::vector<std::string>& operands, keldrin::BackupStyle backup) {
   keldrin::EditorEnd end;
   {
     keldrin::PosixConsole console;
     keldrin::RealTerminal terminal(console);
     terminal.leaveMessageLineUnprinted();
     end = keldrin::runEditorToEnd(terminal, files::systemFileSystem(), operands,
-                                  {!terminal.inputIsTerminal(), terminal.errorOnScreen()});
+                                  {!terminal.inputIsTerminal(), terminal.errorOnScreen(), backup});
   }
   if (!end.failure.empty()) tell(end.failure);
   if (end.account.empty()) return end.status;
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
   // scenery file, nor a closed standard output a file the screen writes.
   if (!files::makeStandardDescriptorsValid()) return kExitFailure;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
+  const keldrin::ProgramCommand command =
+      keldrin::readProgramCommand(arguments, std::getenv("SCENERY_BACKUP"));
   switch (command.action) {
     case keldrin::ProgramAction::Help:
       return printed(keldrin::kHelpText, "the help");
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
   if (command.action == keldrin::ProgramAction::Batch) {
     status = withoutScreen(command.operands, command.answers);
   } else {
-    status = onScreen(command.operands);
+    status = onScreen(command.operands, command.answers.backup);
   }
   if (keldrin::interruptSignal() != 0) dieBy(keldrin::interruptSignal());
   return status;

@@ -58,6 +58,7 @@ void runAll(RunContext& run, const std::string& given, const BatchAnswers& answe
   RunPlan& plan = run.plan;
   plan.selection.selectAll();
   plan.dryRun = answers.dryRun;
+  plan.backup = answers.backup;
   openWorkingFiles(run, given);
   startOperation(run, answers.operation, answers.cutName);
   plan.saveMarkers = answers.saveMarkers;

@@ -242,6 +242,7 @@ EditorEnd runEditorToEnd(Terminal& screen, files::FileSystem& files,
   WatchedTerminal terminal(screen, setting);
   // The run's files are removed, when it fails, as the context goes.
   auto run = std::make_unique<RunContext>(terminal, files);
+  run->plan.backup = setting.backup;
   EditorEnd end;
   RecordCounts counts;
   std::optional<OperationCode> done;

@@ -45,6 +45,8 @@ struct ScreenSetting {
   // reason of a failure goes to it only on the failure's one line after
   // the run.
   bool errorOutputOnScreen = false;
+  // And how the run keeps its backup.
+  BackupStyle backup = BackupStyle::Simple;
 };
 
 // The same run, with what to tell after it.

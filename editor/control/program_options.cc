@@ -26,6 +26,9 @@ const char* const kHelpText =
     "      --         end the options: the argument after it is SCENERY\n"
     "      --undo     put SCENERY.BAK back: it and the scenery file change names\n"
     "                 in one step, so a second --undo puts the edit back\n"
+    "      --backup=STYLE  simple: keep only SCENERY.BAK (the default); numbered:\n"
+    "                 also keep each earlier SCENERY.BAK as SCENERY.~N~.BAK, N one\n"
+    "                 more than the highest there. SCENERY_BACKUP gives the default\n"
     "\n"
     "With --operation no screen is drawn: the options answer the questions, one\n"
     "line per section tells what the edit did, and a failure is told on\n"
@@ -84,10 +87,11 @@ const char* const kHelpText =
     "          --from=16500:16400 --to=16503:16402 TOWN\n"
     "  KELDRIN --operation=move-all --from=16384:16384 --to=16387:16386 TOWN\n"
     "  KELDRIN --operation=delete --rectangle=16500:16400,16520:16420 TOWN\n"
-    "  KELDRIN --operation=copy --cut-file=GROUP --rectangle=16500:16400,16520:16420 \\\n"
-    "          --key-point=16510:16410 TOWN\n"
+    "  KELDRIN --operation=copy --cut-file=GROUP \\\n"
+    "          --rectangle=16500:16400,16520:16420 --key-point=16510:16410 TOWN\n"
     "  KELDRIN --operation=paste --cut-file=GROUP --key-point=16610:16510 FIELD\n"
     "  KELDRIN --operation=paste --cut-file=GROUP --key-point=16610:16510 *.SC1\n"
+    "  KELDRIN --backup=numbered --operation=move-all --from=0:0 --to=3:2 TOWN\n"
     "  KELDRIN --undo TOWN\n"
     "\n"
     "When standard input is not a terminal and --operation is not given, keys\n"
@@ -122,6 +126,7 @@ enum OptionId {
   kFrom,
   kTo,
   kKeyPoint,
+  kBackup,
 };
 
 constexpr command_line::Option kOptions[] = {
@@ -145,6 +150,7 @@ constexpr command_line::Option kOptions[] = {
     {kFrom, "from", 0, true},
     {kTo, "to", 0, true},
     {kKeyPoint, "key-point", 0, true},
+    {kBackup, "backup", 0, true},
 };
 
 // The questions an option answers, as bits.
@@ -254,7 +260,8 @@ std::optional<int> sectionEntry(std::string_view item) {
 
 class CommandReader {
  public:
-  explicit CommandReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  CommandReader(const std::vector<std::string>& arguments, const char* backupDefault)
+      : arguments_(arguments), backupDefault_(backupDefault) {}
 
   ProgramCommand read() {
     command_line::CommandLine line = command_line::parseCommandLine(kOptions, arguments_);
@@ -330,6 +337,9 @@ class CommandReader {
       case kTo:
       case kKeyPoint:
         return takePoint(option.id, option.value);
+      case kBackup:
+        backupGiven_ = true;
+        return takeBackup(option.value) || invalid(option.value, kBackup, "numbered or simple");
       default:
         return true;
     }
@@ -344,6 +354,17 @@ class CommandReader {
       return true;
     }
     return invalid(value, kOperation, "move, move-all, delete, copy, cut, paste or reorder");
+  }
+
+  bool takeBackup(std::string_view value) {
+    if (sameLetters(value, "numbered")) {
+      command_.answers.backup = BackupStyle::Numbered;
+    } else if (sameLetters(value, "simple")) {
+      command_.answers.backup = BackupStyle::Simple;
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // A point of the group given as numbers: working coordinates as the
@@ -438,12 +459,16 @@ class CommandReader {
     bool operationGiven = answers.operation != OperationCode::None;
     if (undo_) {
       if (operationGiven) return usageError("'--undo' cannot be combined with '--operation'");
+      if (backupGiven_) return usageError("'--undo' cannot be combined with '--backup'");
       if (answers.dryRun) return usageError("'--undo' cannot be combined with '--dry-run'");
       if (!answered_.empty())
         return usageError("'--undo' cannot be combined with " + optionName(answered_.front()));
       if (!hasScenery) return usageError("'--undo' needs a SCENERY operand");
       return action(ProgramAction::Undo);
     }
+    if (!backupGiven_ && backupDefault_ != nullptr && !takeBackup(backupDefault_))
+      return usageError("invalid value '" + std::string(backupDefault_) +
+                        "' of SCENERY_BACKUP (numbered or simple)");
     if (!operationGiven) {
       if (answers.dryRun) return usageError("'--dry-run' needs '--operation'");
       if (!answered_.empty())
@@ -473,6 +498,8 @@ class CommandReader {
   }
 
   const std::vector<std::string>& arguments_;
+  const char* backupDefault_;
+  bool backupGiven_ = false;
   ProgramCommand command_;
   bool undo_ = false;
   unsigned asked_ = 0;         // the questions the operation asks
@@ -484,8 +511,9 @@ class CommandReader {
 
 }  // namespace
 
-ProgramCommand readProgramCommand(const std::vector<std::string>& arguments) {
-  return CommandReader(arguments).read();
+ProgramCommand readProgramCommand(const std::vector<std::string>& arguments,
+                                  const char* backupDefault) {
+  return CommandReader(arguments, backupDefault).read();
 }
 
 }  // namespace keldrin

@@ -28,6 +28,9 @@ struct BatchAnswers {
   bool createMap = false;                // Delete, Cut, Paste, Reorder
   bool moveCentre = false;               // Move All
   bool dryRun = false;                   // everything but the writing
+  // --backup, or SCENERY_BACKUP when it is not given; the screen's runs
+  // take it too.
+  BackupStyle backup = BackupStyle::Simple;
 };
 
 enum class ProgramAction { Help, Version, Edit, Batch, Undo, UsageError };
@@ -42,8 +45,10 @@ struct ProgramCommand {
   std::string usageError;  // for UsageError: "unknown option '--bogus'"
 };
 
-// Reads the arguments (without the program name).
-ProgramCommand readProgramCommand(const std::vector<std::string>& arguments);
+// Reads the arguments (without the program name); `backupDefault` is the
+// value of SCENERY_BACKUP, or null when it is not set.
+ProgramCommand readProgramCommand(const std::vector<std::string>& arguments,
+                                  const char* backupDefault = nullptr);
 
 // What --help prints.
 extern const char* const kHelpText;

@@ -6,6 +6,8 @@
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
 #include "files/file_identity.h"
+#include "files/numbered_backup.h"
+#include "files/paths.h"
 
 namespace keldrin {
 namespace {
@@ -62,13 +64,30 @@ void reopenForPaste(RunContext& run) {
                                       run.source.status());
 }
 
+namespace {
+
+// Before the commit replaces the backup: the existing one under its
+// numbered name.
+void keepNumberedBackup(RunContext& run, files::NumberedBackup& numbered) {
+  std::string backup(files::lastComponent(run.plan.names.backup));
+  std::string made;
+  if (int error = numbered.make(backup, made))
+    throw RunFailure::withReason(
+        "Unable to keep a numbered backup of " + run.source.folder().shown(backup) + " : ", error);
+}
+
+}  // namespace
+
 void commitRun(RunContext& run) {
   PassOutputs& outputs = run.pass->outputs;
   outputs.complete();
   PassOutputs* earlier = run.firstPass ? &run.firstPass->outputs : nullptr;
   outputs.checkFolders(earlier);
   run.source.checkUnchanged();
+  files::NumberedBackup numbered(run.files, run.source.folder());
+  if (run.plan.backup == BackupStyle::Numbered) keepNumberedBackup(run, numbered);
   run.warning = outputs.commit(run.plan.names.backup, earlier);
+  numbered.keep();
 }
 
 }  // namespace keldrin

@@ -43,6 +43,10 @@ constexpr OperationCode operationCode(const scenery::OperationName& offered) {
                          : static_cast<OperationCode>(static_cast<int>(offered.operation));
 }
 
+// How the backup of an edit is kept: NAME.BAK only (simple), or with every
+// earlier NAME.BAK kept as NAME.~N~.BAK (numbered).
+enum class BackupStyle : std::uint8_t { Simple, Numbered };
+
 struct RunPlan {
   // The operation of the pass under way: a Reorder's passes are a Cut, then
   // a Paste.
@@ -52,6 +56,7 @@ struct RunPlan {
   // Everything but putting the outputs in place, over a file system that
   // writes nothing.
   bool dryRun = false;
+  BackupStyle backup = BackupStyle::Simple;
   // The group given as numbers: no marker scan, no marker records.
   std::optional<scenery::GivenGroup> givenGroup;
   scenery::CategorySelection selection;

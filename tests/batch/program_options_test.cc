@@ -183,6 +183,9 @@ TEST(ProgramOptions, UsageErrors) {
       {{"--undo", "--operation=move", "TOWN"}, "'--undo' cannot be combined with '--operation'"},
       {{"--dry-run", "--undo", "TOWN"}, "'--undo' cannot be combined with '--dry-run'"},
       {{"--undo", "--no-map", "TOWN"}, "'--undo' cannot be combined with '--no-map'"},
+      {{"--backup=always", "TOWN"},
+       "invalid argument 'always' for '--backup' (numbered or simple)"},
+      {{"--undo", "--backup=numbered", "TOWN"}, "'--undo' cannot be combined with '--backup'"},
       // The group given as numbers.
       {{"--operation=move", "--rectangle=1:1,2:2", "TOWN"},
        "'--operation=move' with '--rectangle' needs '--from'"},

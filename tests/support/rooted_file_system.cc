@@ -29,6 +29,10 @@ int RootedFileSystem::linkStatus(const files::Entry& path, files::FileStatus& in
   return below().linkStatus(in(path), into);
 }
 
+int RootedFileSystem::listNames(const files::Entry& directory, std::vector<std::string>& names) {
+  return below().listNames(in(directory), names);
+}
+
 int RootedFileSystem::readLink(const files::Entry& path, std::string& target) {
   return below().readLink(in(path), target);
 }

@@ -23,6 +23,7 @@ class RootedFileSystem final : public files::ForwardingFileSystem {
   int openDirectory(const files::Entry& path, int& fd) override;
   int linkStatus(const files::Entry& path, files::FileStatus& into) override;
   int readLink(const files::Entry& path, std::string& target) override;
+  int listNames(const files::Entry& directory, std::vector<std::string>& names) override;
   int rename(const files::Entry& from, const files::Entry& to) override;
   int exchange(const files::Entry& first, const files::Entry& second) override;
   int link(const files::Entry& from, const files::Entry& to) override;
