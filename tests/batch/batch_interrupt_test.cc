@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,11 @@ TEST(BatchInterrupt, ASignalMidPassAbandonsTheRun) {
       EditorHarness harness;
       harness.put("TOWN.SC1", readFile(DEMO_SCENERY_PATH));
       // SIGTERM arrives as the pass reads the scenery, after its shape check.
-      harness.fileSystem().add(
-          Fault::before(FileCall::Read, "TOWN.SC1", 2, [] { raise(SIGTERM); }));
+      std::size_t signalledAt = 0;
+      harness.fileSystem().add(Fault::before(FileCall::Read, "TOWN.SC1", 2, [&] {
+        signalledAt = harness.fileSystem().log().size();
+        raise(SIGTERM);
+      }));
       keldrin::ProgramCommand command = keldrin::readProgramCommand(arguments);
       ASSERT_EQ(command.action, keldrin::ProgramAction::Batch);
       keldrin::BatchOutcome outcome =
@@ -38,6 +43,14 @@ TEST(BatchInterrupt, ASignalMidPassAbandonsTheRun) {
       EXPECT_EQ(outcome.status, 1);
       EXPECT_EQ(outcome.failure, "Run abandoned");
       EXPECT_EQ(outcome.summary, "");
+      // The signal is noted at the next record read: of the new file only
+      // its header and description may follow, no record.
+      const auto& log = harness.fileSystem().log();
+      EXPECT_LE(std::count_if(log.begin() + static_cast<std::ptrdiff_t>(signalledAt), log.end(),
+                              [](const auto& call) {
+                                return call.call == FileCall::Write && call.name == "TOWN.SC1";
+                              }),
+                2);
       EXPECT_EQ(harness.files(), std::vector<std::string>{"TOWN.SC1"});
       EXPECT_EQ(harness.get("TOWN.SC1"), readFile(DEMO_SCENERY_PATH));
     }));

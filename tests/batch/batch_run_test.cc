@@ -225,6 +225,21 @@ TEST(BatchRun, TellsWhatBecameOfTheRecordsOfEachSection) {
        "  Objects: unchanged\n"
        "Files it would write: TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT, MAP file "
        "TOWN.MAP\n"},
+      // The group is cut by the first pass and pasted back by the second:
+      // moved to the top of its section.
+      {"reorder of the roads",
+       {"--operation=reorder", "--sections=4", "--keep-markers", "TOWN"},
+       "TOWN.SC1 changed by Reorder:\n"
+       "  Navaids: unchanged\n"
+       "  Polygons: unchanged\n"
+       "  Rivers: unchanged\n"
+       "  Roads: 2 kept, 1 moved\n"
+       "  Lines: unchanged\n"
+       "  Runways: unchanged\n"
+       "  Mountains: unchanged\n"
+       "  Timing Gates: unchanged\n"
+       "  Objects: unchanged\n"
+       "Files written: TOWN.SC1, backup TOWN.BAK\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -125,7 +125,7 @@ TEST(Interruption, KeyTypedAtTheSelectionScreenAbandonsTheRun) {
 // before its files are finished. With the terminal's output stopped (as by
 // Ctrl-S) at the last question before the pass, the editor waits in that
 // screen write, its files still open, and the signal arrives there.
-TEST(Interruption, SignalInTheMiddleOfAPassAbandonsTheRun) {
+TEST(Interruption, SignalWhileThePassSendsItsProgressAbandonsTheRun) {
   const ByteVector scenery = town(1000);
   ASSERT_LE(scenery.size(), kMaxFileSize);
   for (const auto& signal : kSignals) {

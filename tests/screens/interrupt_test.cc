@@ -51,6 +51,20 @@ TEST(Interrupt, ReadsEndOnceASignalArrived) {
   }));
 }
 
+// A signal ignored when the program started (nohup) stays ignored: it
+// neither interrupts the run nor ends it.
+TEST(Interrupt, AnInheritedIgnoredSignalStaysIgnored) {
+  EXPECT_TRUE(inChildProcess([] {
+    signal(SIGHUP, SIG_IGN);
+    catchInterrupts();
+    struct sigaction hangUp {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &hangUp), 0);
+    EXPECT_EQ(hangUp.sa_handler, SIG_IGN);
+    raise(SIGHUP);
+    EXPECT_FALSE(interruptRequested());
+  }));
+}
+
 TEST(Interrupt, SignalEndsABlockedRead) {
   EXPECT_TRUE(inChildProcess([] {
     catchInterrupts();

@@ -187,7 +187,8 @@ TEST(RealTerminalOnTerminal, ReadsKeysRawAndRestoresTheMode) {
     RealTerminal terminal(console);
     ASSERT_TRUE(terminal.inputIsTerminal());
     const termios raw = pty.mode();
-    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+    // IEXTEN off too, so that Ctrl-V and Ctrl-O reach the editor as keys.
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
     EXPECT_NE(raw.c_lflag & ISIG, 0u);
     EXPECT_EQ(raw.c_cc[VMIN], 1);
     EXPECT_EQ(raw.c_cc[VTIME], 0);
