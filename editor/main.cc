@@ -108,17 +108,26 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
 // normal screen, or to standard error when the screen's bytes go to a
 // pipe or a file, whose stream stays as the screen wrote it.
 int onScreen(const std::vector<std::string>& operands, keldrin::BackupStyle backup) {
+  const keldrin::ScreenOutput screen = keldrin::screenOutputFor(STDIN_FILENO, STDOUT_FILENO);
+  if (screen.fd < 0) {
+    tell("the screen needs a terminal: standard output is none, and " + screen.refusal);
+    return kExitFailure;
+  }
   keldrin::EditorEnd end;
   {
-    keldrin::PosixConsole console;
+    keldrin::PosixConsole console(STDIN_FILENO, screen.fd, STDERR_FILENO);
     keldrin::RealTerminal terminal(console);
     terminal.leaveMessageLineUnprinted();
     end = keldrin::runEditorToEnd(terminal, files::systemFileSystem(), operands,
                                   {!terminal.inputIsTerminal(), terminal.errorOnScreen(), backup});
   }
+  // The terminal took every byte before it was left.
+  if (screen.opened) (void)close(screen.fd);
   if (!end.failure.empty()) tell(end.failure);
   if (end.account.empty()) return end.status;
-  std::FILE* told = isatty(STDOUT_FILENO) ? stdout : stderr;
+  // What was done goes to standard output, unless that holds the screen's
+  // bytes for a pipe or a file.
+  std::FILE* told = isatty(STDOUT_FILENO) || screen.opened ? stdout : stderr;
   errno = 0;
   std::fputs(end.account.c_str(), told);
   if (std::fflush(told) != 0 && told == stdout)

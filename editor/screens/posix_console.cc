@@ -1,5 +1,6 @@
 #include "editor/screens/posix_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "editor/screens/input_wait.h"
 #include "editor/screens/terminal_events.h"
@@ -207,6 +209,16 @@ int PosixConsole::writeScreen(std::string_view bytes) {
 
 int PosixConsole::writeError(std::string_view bytes) {
   return writeFully(errorFd_, bytes);
+}
+
+ScreenOutput screenOutputFor(int inputFd, int outputFd) {
+  if (isatty(inputFd) != 1 || isatty(outputFd) == 1) return {outputFd, false, {}};
+  // Only the controlling terminal of the program's session tells its
+  // session; /dev/tty is that terminal.
+  if (tcgetsid(inputFd) < 0) return {-1, false, "standard input is not the controlling terminal"};
+  const int terminal = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return {-1, false, std::string("/dev/tty: ") + std::strerror(errno)};
+  return {terminal, true, {}};
 }
 
 }  // namespace keldrin

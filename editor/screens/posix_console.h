@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "editor/screens/console_device.h"
@@ -84,5 +85,17 @@ class PosixConsole final : public ConsoleDevice {
   // interrupted.
   std::chrono::milliseconds interruptedWaitLeft_;
 };
+
+// Where the screen goes. Standard output, unless the keys are typed on a
+// terminal and standard output is none (KELDRIN TOWN >file): then that
+// terminal, the controlling one, opened again as /dev/tty, so the screen
+// is seen where the keys are typed. A script on standard input keeps the
+// screen on standard output, whatever it is.
+struct ScreenOutput {
+  int fd = -1;          // -1 when the screen has nowhere to go
+  bool opened = false;  // fd was opened here, for the caller to close
+  std::string refusal;  // why not, when fd is -1: the terminal's side of it
+};
+ScreenOutput screenOutputFor(int inputFd, int outputFd);
 
 }  // namespace keldrin

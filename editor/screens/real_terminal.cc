@@ -18,6 +18,10 @@ constexpr unsigned char kBackspaceKey = 0x08;  // Ctrl-H
 constexpr unsigned char kDeleteKey = 0x7f;     // what <BACKSPACE> sends
 constexpr unsigned char kEraseLineKey = 0x15;  // Ctrl-U
 
+// The second line of the notice in a window too small for the screen: the
+// keys that still work there.
+constexpr std::string_view kSizeNoticeWayOut = "Press <ESC> or Ctrl-C to exit";
+
 // Every escape sequence sent (ECMA-48 and the alternate screen), no colours
 // or attributes:
 //   CUP  ESC [ row ; column H   cursor to (row, column)
@@ -246,8 +250,8 @@ void RealTerminal::measure() {
   tooSmall_ = rows_ < kScreenRows || columns_ < kScreenColumns;
 }
 
-// Draws every cell again, or, in a window too small for them, the one line
-// that asks for room.
+// Draws every cell again, or, in a window too small for them, the line that
+// asks for room and, below it, the way out.
 void RealTerminal::redraw() {
   redrawPending_ = false;
   used_ = 0;
@@ -258,8 +262,12 @@ void RealTerminal::redraw() {
     std::snprintf(notice, sizeof notice,
                   "Please enlarge the terminal to at least %dx%d (now %dx%d)", kScreenColumns,
                   kScreenRows, columns_, rows_);
-    screen.append(notice, std::min<std::size_t>(std::string_view(notice).size(),
-                                                static_cast<std::size_t>(columns_)));
+    const auto width = static_cast<std::size_t>(columns_);
+    screen += std::string_view(notice).substr(0, width);
+    if (rows_ >= 2) {
+      screen += "\x1b[2;1H";
+      screen += kSizeNoticeWayOut.substr(0, width);
+    }
     sendNow(screen);
     return;
   }
@@ -307,8 +315,8 @@ std::optional<std::string> RealTerminal::readWord(std::size_t maxLength) {
 }
 
 // The next key, after what the terminal's events want: a redraw, a stop.
-// Ctrl-L draws the screen again and is no key; nothing typed while the
-// window is too small is taken.
+// Ctrl-L draws the screen again and is no key; while the window is too
+// small only <ESC> is taken (and Ctrl-C interrupts, as always).
 int RealTerminal::readTerminalKey() {
   for (;;) {
     flush();
@@ -317,7 +325,7 @@ int RealTerminal::readTerminalKey() {
       return kKeyEndOfInput;
     if (ready != ConsoleDevice::KeyWait::kKey) continue;
     unsigned char byte = device_.takeKey();
-    if (tooSmall_) continue;
+    if (tooSmall_ && byte != kKeyEscape) continue;
     if (byte == kRedrawKey) {
       redrawPending_ = fullScreen_;
       continue;

@@ -14,10 +14,11 @@
 // full-screen program: on the alternate screen, leaving the user's screen
 // as it was; it keeps a copy of the 25x80 cells it drew, so that it can draw
 // them again whole after Ctrl-L, a new window size or a suspension
-// (Ctrl-Z, then fg); a window smaller than 25x80 shows one line asking for
-// more room instead, and takes no key, until it is large enough. At the end
-// the message line (the failure text, or "All done") is printed on the
-// user's screen.
+// (Ctrl-Z, then fg); a window smaller than 25x80 shows a line asking for
+// more room instead, and a line saying that <ESC> and Ctrl-C still exit,
+// and takes no other key, until it is large enough. At the end the message
+// line (the failure text, or "All done") is printed on the user's screen
+// unless the caller tells the end itself.
 //
 // When the keyboard is not a terminal, its mode is left alone and input
 // follows the contract of scripted_input.h.

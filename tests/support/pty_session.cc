@@ -62,10 +62,13 @@ void writeExactly(int fd, const void* data, std::size_t size) {
 // terminal's foreground job, reports the program's pid, waits for it to end
 // and reports its status.
 [[noreturn]] void runShell(const char* terminal, const char* directory, char* const* argv,
-                           int report) {
+                           const char* outputFile, bool controlling, int report) {
   setsid();
-  int tty = open(terminal, O_RDWR);
-  if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+  int tty = open(terminal, O_RDWR | (controlling ? 0 : O_NOCTTY));
+  if (tty < 0 || (controlling && ioctl(tty, TIOCSCTTY, 0) != 0)) _exit(126);
+  int output = tty;
+  if (outputFile != nullptr) output = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (output < 0) _exit(126);
   int go[2];
   if (pipe(go) != 0) _exit(126);
   pid_t program = fork();
@@ -80,7 +83,7 @@ void writeExactly(int fd, const void* data, std::size_t size) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (dup2(tty, 0) < 0 || dup2(tty, 1) < 0 || dup2(tty, 2) < 0) _exit(126);
+    if (dup2(tty, 0) < 0 || dup2(output, 1) < 0 || dup2(tty, 2) < 0) _exit(126);
     if (chdir(directory) != 0) _exit(126);
     execv(argv[0], argv);
     _exit(127);
@@ -91,7 +94,7 @@ void writeExactly(int fd, const void* data, std::size_t size) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGTTOU, &ignore, nullptr);
-  tcsetpgrp(tty, program);
+  if (controlling) tcsetpgrp(tty, program);
   writeExactly(go[1], "g", 1);
   close(tty);
   writeExactly(report, &program, sizeof program);
@@ -144,6 +147,7 @@ PtySession::~PtySession() {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::string directory = workingDirectory.string();
+  const std::string outputFile = outputFile_.string();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0)
     return ::testing::AssertionFailure() << "pipe: " << std::strerror(errno);
@@ -154,7 +158,8 @@ PtySession::~PtySession() {
     close(master_);
     close(slave_);
     close(report[0]);
-    runShell(slaveName_.c_str(), directory.c_str(), argv.data(), report[1]);
+    runShell(slaveName_.c_str(), directory.c_str(), argv.data(),
+             outputFile_.empty() ? nullptr : outputFile.c_str(), controlling_, report[1]);
   }
   close(report[1]);
   report_ = report[0];

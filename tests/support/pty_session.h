@@ -43,6 +43,13 @@ class PtySession {
   // False when the system offers no pseudo-terminal.
   bool available() const { return slave_ >= 0; }
 
+  // Before start(): the program's standard output goes to `file` instead of
+  // the terminal.
+  void sendStandardOutputTo(const std::filesystem::path& file) { outputFile_ = file; }
+  // Before start(): the terminal is not the session's controlling terminal,
+  // so the program has none (and no job control).
+  void withoutControllingTerminal() { controlling_ = false; }
+
   // Starts `program` with `arguments` in `workingDirectory`.
   ::testing::AssertionResult start(const std::string& program,
                                    const std::vector<std::string>& arguments,
@@ -131,6 +138,8 @@ class PtySession {
   ScreenEmulator screen_;
   std::string output_;
   std::size_t seen_ = 0;
+  std::filesystem::path outputFile_;
+  bool controlling_ = true;
 };
 
 // The state letter of a process in /proc: R running, S sleeping, T stopped.

@@ -556,9 +556,14 @@ TEST_F(KeldrinOnTerminal, SuspendAndResumeRedrawWithoutStrayAnswers) {
   }
 }
 
-// In a window below 80x25 the editor asks for room on one line and takes
-// no key; once the window is large enough it draws its screen again, as
-// it does on Ctrl-L.
+// What a window of 60x20 shows instead of the screen.
+constexpr std::string_view kSmallWindowNotice =
+    "Please enlarge the terminal to at least 80x25 (now 60x20)\n"
+    "Press <ESC> or Ctrl-C to exit\n";
+
+// In a window below 80x25 the editor asks for room and takes no key but
+// <ESC>; once the window is large enough it draws its screen again, as it
+// does on Ctrl-L.
 TEST_F(KeldrinOnTerminal, SmallWindowAsksForRoomAndRedrawsWhenThereIsRoom) {
   put("TOWN.SC1", town());
   PtySession session;
@@ -566,8 +571,7 @@ TEST_F(KeldrinOnTerminal, SmallWindowAsksForRoomAndRedrawsWhenThereIsRoom) {
   ASSERT_TRUE(session.waitForScreen(kMenuScreen, 18, 20));
 
   session.resize(20, 60);
-  ASSERT_TRUE(
-      session.waitForScreen("Please enlarge the terminal to at least 80x25 (now 60x20)\n", 1, 58));
+  ASSERT_TRUE(session.waitForScreen(kSmallWindowNotice, 2, 30));
   session.type("m");
   ASSERT_TRUE(session.waitUntilBlocked());
   session.resize(25, 80);
@@ -581,6 +585,104 @@ TEST_F(KeldrinOnTerminal, SmallWindowAsksForRoomAndRedrawsWhenThereIsRoom) {
   ASSERT_TRUE(session.typeKeys("\x1b"));
   EXPECT_EQ(session.waitForExit(), 1);
   EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
+}
+
+// While the window is too small, <ESC> and Ctrl-C still end the run, as the
+// notice says; an arrow key, whose sequence starts with ESC, is no <ESC>.
+TEST_F(KeldrinOnTerminal, SmallWindowStillTakesEscAndCtrlC) {
+  static const struct {
+    const char* name;
+    std::vector<Step> steps;
+    Step last;  // the prompt shown when the window gets small, the way out
+    int status;
+    const char* lastWords;
+  } kCases[] = {
+      {"<ESC> on the menu", {}, {24, kMenuPrompt, "\x1b"}, 1, kAbandoned},
+      {"<ESC> on the selection screen",
+       {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "y"}},
+       {22, kSelectionPrompt, "\x1b"},
+       1,
+       kAbandoned},
+      {"Ctrl-C at Save Markers",
+       {{24, kMenuPrompt, "d"}},
+       {24, kMarkersPrompt, "\x03"},
+       128 + SIGINT,
+       ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : files()) std::filesystem::remove(dir_ / name);
+    put("TOWN.SC1", town());
+    PtySession session;
+    ASSERT_TRUE(start(session, {"TOWN"}));
+    ASSERT_TRUE(follow(session, c.steps));
+    ASSERT_TRUE(session.waitForText(c.last.row, 1, c.last.prompt));
+    session.resize(20, 60);
+    ASSERT_TRUE(session.waitForScreen(kSmallWindowNotice, 2, 30));
+    ASSERT_TRUE(session.typeKeys("\x1b[Ay\r"));
+    ASSERT_TRUE(session.waitUntilBlocked());
+    session.readAvailable();
+    EXPECT_TRUE(session.screen().onAlternateScreen());
+    EXPECT_EQ(session.screen().text(), kSmallWindowNotice);
+
+    ASSERT_TRUE(session.typeKeys(c.last.keys));
+    EXPECT_EQ(session.waitForExit(), c.status);
+    expectScreenGivenBack(session, c.lastWords);
+    EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
+    EXPECT_EQ(get("TOWN.SC1"), town());
+  }
+}
+
+// With the keys typed on the terminal and standard output a file, the
+// screen is drawn on the terminal (the controlling one, /dev/tty) and what
+// was done goes to the file; without a controlling terminal the editor
+// refuses at once, saying why, before it opens anything.
+TEST_F(KeldrinOnTerminal, StandardOutputAFileLeavesTheScreenOnTheTerminal) {
+  ScopedTempDir elsewhere;
+  const std::filesystem::path output = elsewhere / "output";
+  {
+    SCOPED_TRACE("<ESC> on the menu");
+    put("TOWN.SC1", town());
+    PtySession session;
+    session.sendStandardOutputTo(output);
+    ASSERT_TRUE(start(session, {"TOWN"}));
+    ASSERT_TRUE(session.waitForScreen(kMenuScreen, 18, 20));
+    ASSERT_TRUE(session.typeKeys("\x1b"));
+    EXPECT_EQ(session.waitForExit(), 1);
+    expectScreenGivenBack(session, "");
+    EXPECT_EQ(readText(output), kAbandoned);
+  }
+  {
+    SCOPED_TRACE("a Move");
+    PtySession session;
+    session.sendStandardOutputTo(output);
+    ASSERT_TRUE(start(session, {"TOWN"}));
+    ASSERT_TRUE(follow(session, {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "y"}}));
+    ASSERT_TRUE(session.waitForScreen(kSelectionScreen, 22, 75));
+    ASSERT_TRUE(session.typeKeys("\r"));
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(session.screen().alternate().row(24), "All done");
+    expectScreenGivenBack(session, "");
+    EXPECT_NE(readText(output).find("TOWN.BAK"), std::string::npos) << readText(output);
+    EXPECT_EQ(get("TOWN.BAK"), town());
+  }
+  {
+    SCOPED_TRACE("no controlling terminal");
+    for (const std::string& name : files()) std::filesystem::remove(dir_ / name);
+    put("TOWN.SC1", town());
+    PtySession session;
+    session.sendStandardOutputTo(output);
+    session.withoutControllingTerminal();
+    ASSERT_TRUE(start(session, {"TOWN"}));
+    EXPECT_EQ(session.waitForExit(), 1);
+    EXPECT_EQ(session.screen().screenSwitches(), "");
+    EXPECT_EQ(session.output(),
+              "KELDRIN: the screen needs a terminal: standard output is none, and standard input "
+              "is not the controlling terminal\r\n");
+    EXPECT_TRUE(sameMode(session.initialMode(), session.mode()));
+    EXPECT_EQ(readText(output), "");
+    EXPECT_EQ(files(), std::vector<std::string>{"TOWN.SC1"});
+  }
 }
 
 // An interrupt ends the run within a second even while the terminal takes
