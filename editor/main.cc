@@ -98,6 +98,10 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
       std::fflush(stdout);
       tell(name + outcome.warning);
     }
+    if (!outcome.nothingTaken.empty()) {
+      std::fflush(stdout);
+      tell(outcome.nothingTaken);
+    }
   };
   int status = keldrin::runEachWithoutScreen(files::systemFileSystem(), sceneries, answers, told);
   return accountLost ? kExitFailure : status;
@@ -134,6 +138,7 @@ int onScreen(const std::vector<std::string>& operands, keldrin::BackupStyle back
     tell(std::string("cannot write what was done: ") + std::strerror(errno != 0 ? errno : EIO));
   // What the edit made could not finish, once the account is told.
   if (!end.warning.empty()) tell(end.warning);
+  if (!end.nothingTaken.empty()) tell(end.nothingTaken);
   return end.status;
 }
 

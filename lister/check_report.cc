@@ -89,6 +89,16 @@ void writeMarkers(const InspectedScenery& scenery, std::FILE* out) {
                  "move", scenery.delta.du, scenery.delta.dv);
 }
 
+// A group of Move, Delete, Copy, Cut or Reorder without a record in it.
+bool takesNothing(const OperationPreview& preview) {
+  scenery::Operation operation = preview.operation.operation;
+  if (operation == scenery::Operation::MoveAll || operation == scenery::Operation::Paste)
+    return false;
+  int taken = 0;
+  for (int count : preview.sectionCounts) taken += count;
+  return taken == 0;
+}
+
 void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
   std::fputs("\nOperations:\n", out);
   const scenery::Problem* damage = scenery.objectsDamage();
@@ -112,6 +122,8 @@ void writeOperations(const InspectedScenery& scenery, std::FILE* out) {
       else
         writeMarker(scenery.markerRecord(preview.keyPointRole), out);
     }
+    // As KELDRIN warns after such an edit.
+    if (takesNothing(preview)) std::fputs("; the group holds no record", out);
     std::fputc('\n', out);
   }
 }

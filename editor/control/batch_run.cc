@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/control/main_loop.h"
+#include "editor/control/nothing_taken.h"
 #include "editor/control/option_menu.h"
 #include "editor/control/run_context.h"
 #include "editor/control/run_summary.h"
@@ -81,9 +82,13 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
     BatchFrontEnd frontEnd(answers);
     std::optional<RunFailure> failure = failureOf([&] { runAll(*run, given, answers, frontEnd); });
     if (failure)
-      outcome = {failure->status(), {}, failureLine(*failure), {}};
+      outcome = {failure->status(), {}, failureLine(*failure), {}, {}};
     else
-      outcome = {0, runSummary(*run, answers.operation, frontEnd.counts()), {}, run->warning};
+      outcome = {0,
+                 runSummary(*run, answers.operation, frontEnd.counts()),
+                 {},
+                 run->warning,
+                 nothingTakenNotice(*run, answers.operation, frontEnd.counts())};
   }
   return outcome;
 }

@@ -21,6 +21,8 @@ struct BatchOutcome {
   // An edit made whose last step failed (a folder not synced), in words
   // for standard error; the status stays 0.
   std::string warning;
+  // The edit's group took no record: "TOWN.SC1: the group holds ...".
+  std::string nothingTaken;
 };
 
 // Edits the scenery named `given` (as on the screen: ".SC1" added when it

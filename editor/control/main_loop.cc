@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/control/nothing_taken.h"
 #include "editor/control/option_menu.h"
 #include "editor/control/run_context.h"
 #include "editor/control/run_summary.h"
@@ -182,7 +183,7 @@ OperationCode runAll(RunContext& run, const std::vector<std::string>& arguments,
 
 // What to tell of a run that ended before "All done".
 EditorEnd endOf(const RunFailure& failure, const WatchedTerminal& terminal) {
-  EditorEnd end{failure.status(), {}, {}, {}};
+  EditorEnd end{failure.status(), {}, {}, {}, {}};
   if (failure.form() != RunFailure::Form::Abandoned) {
     end.failure = failureLine(failure);
   } else if (interruptRequested()) {
@@ -253,6 +254,7 @@ EditorEnd runEditorToEnd(Terminal& screen, files::FileSystem& files,
   }
   if (done) {
     end.warning = run->warning;
+    end.nothingTaken = nothingTakenNotice(*run, *done, counts);
     // The edit is made: nothing may report it otherwise.
     try {
       end.account = runSummary(*run, *done, counts);

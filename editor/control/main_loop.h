@@ -34,6 +34,9 @@ struct EditorEnd {
   // After "All done": what the edit made could not finish (a folder not
   // synced), in one line; else empty.
   std::string warning;
+  // After "All done": "TOWN.SC1: the group holds no record ...", when the
+  // group took nothing; else empty.
+  std::string nothingTaken;
 };
 
 // Where the screen of a run is.

@@ -27,6 +27,15 @@ void RecordCounts::add(scenery::SectionKind section, RecordFate fate) {
   ++counts_[static_cast<std::size_t>(section)][static_cast<std::size_t>(fate)];
 }
 
+std::uint32_t RecordCounts::taken() const {
+  std::uint32_t total = 0;
+  for (const auto& section : counts_)
+    for (RecordFate fate :
+         {RecordFate::Moved, RecordFate::Deleted, RecordFate::Copied, RecordFate::Cut})
+      total += section[static_cast<std::size_t>(fate)];
+  return total;
+}
+
 std::string RecordCounts::sectionLines() const {
   std::string text;
   for (const scenery::SectionLayout& section : scenery::kSections) {

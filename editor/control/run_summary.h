@@ -27,6 +27,8 @@ class RecordCounts {
   // "  Roads: 2 kept, 1 moved", or "  Rivers: unchanged" when no record of
   // it was taken (all kept, or none there).
   std::string sectionLines() const;
+  // How many records the operation took: moved, deleted, copied or cut.
+  std::uint32_t taken() const;
 
  private:
   std::array<std::array<std::uint32_t, kRecordFateCount>, scenery::kSectionCount> counts_{};

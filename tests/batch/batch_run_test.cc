@@ -111,7 +111,12 @@ TEST(BatchRun, WritesWhatTheSameAnswersOnTheScreenWrite) {
     ChildOutcome batch = keldrin(byOptions, edit.options);
     ChildOutcome typed = keldrin(byKeys, scenery(edit), edit.keys);
     EXPECT_EQ(batch.exitStatus, 0) << batch.errors;
-    EXPECT_EQ(batch.errors, "");
+    // The demo's group holds no tree, which the run says.
+    bool trees = std::string(edit.name) == "delete trees";
+    EXPECT_EQ(batch.errors,
+              trees ? "KELDRIN: TOWN.SC1: the group holds no record of the chosen sections and "
+                      "types\n"
+                    : "");
     EXPECT_EQ(typed.exitStatus, 0) << typed.errors;
     EXPECT_NE(snapshot(byOptions), Snapshot{});
     EXPECT_TRUE(snapshot(byOptions) == snapshot(byKeys));
