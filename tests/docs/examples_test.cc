@@ -103,6 +103,11 @@ TEST(DocExamples, ReadmeSessionsPrintWhatTheyShow) {
   std::filesystem::create_directories(root / "examples");
   std::filesystem::create_directories(root / "build");
   std::filesystem::copy_file(DEMO_SCENERY_PATH, root / "examples" / "DEMO.SC1");
+  // What tools/demo.sh leaves in build/demo: the demo after its Move.
+  std::filesystem::create_directories(root / "build" / "demo");
+  std::filesystem::copy_file(DEMO_SCENERY_PATH, root / "build" / "demo" / "DEMO.SC1");
+  ASSERT_EQ(
+      runShell(root / "build" / "demo", "printf 'MY\\r' | KELDRIN DEMO >/dev/null 2>&1").status, 0);
   bool haveJq = std::system("command -v jq >/dev/null 2>&1") == 0;
   bool haveRsvg = std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
   std::filesystem::path here = root.path();
