@@ -199,6 +199,12 @@ int main(int argc, char** argv) {
   } else {
     status = onScreen(command.operands, command.answers.backup);
   }
-  if (keldrin::interruptSignal() != 0) dieBy(keldrin::interruptSignal());
+  if (int signalNumber = keldrin::interruptSignal()) {
+    // A signal that came once the commit had begun found the edit made:
+    // the run finished it, and ends as an edit, which the caller learns.
+    if (status != kExitSuccess || !keldrin::interruptsHeld()) dieBy(signalNumber);
+    tell(std::string(strsignal(signalNumber)) +
+         " came while the edit was put in place; the edit is made");
+  }
   return status;
 }

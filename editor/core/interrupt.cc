@@ -16,6 +16,8 @@ extern "C" void noteInterrupt(int signalNumber) {
 
 constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+bool commitBegun = false;
+
 }  // namespace
 
 void installInterruptHandlers() {
@@ -37,6 +39,14 @@ bool interruptRequested() {
 
 int interruptSignal() {
   return interruptArrived;
+}
+
+void holdInterruptsForCommit() {
+  commitBegun = true;
+}
+
+bool interruptsHeld() {
+  return commitBegun;
 }
 
 }  // namespace keldrin

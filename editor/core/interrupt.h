@@ -22,6 +22,13 @@ bool interruptRequested();
 // The first of them that arrived; 0 before any did.
 int interruptSignal();
 
+// From the first rename of a commit on, the edit is made: a signal is
+// still noted, but the run finishes the commit and ends as an edit, so the
+// program exits as after one (with a warning) rather than by the signal.
+// Marked by the commit, asked once the run has ended.
+void holdInterruptsForCommit();
+bool interruptsHeld();
+
 // The signals the handlers catch, for a wait that must give way to them.
 std::span<const int> interruptingSignals();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "editor/core/interrupt.h"
 #include "editor/core/run_failure.h"
 #include "files/commit.h"
 #include "files/paths.h"
@@ -175,6 +176,10 @@ std::string PassOutputs::commit(const std::string& backup, PassOutputs* earlier)
   if (hasMap()) sides.push_back(&mapFile_);
   if (earlier && earlier->hasMap()) sides.push_back(&earlier->mapFile_);
   files::CommitFailure failure;
+  // A signal until now abandons the run with every file as it was; from
+  // here on it no longer does: the renames go on.
+  if (interruptRequested()) throw RunFailure::abandoned();
+  holdInterruptsForCommit();
   if (files::commitOutputs(system_, sides, destinationFile_, backup, failure) == 0) return {};
   if (!failure.made()) throw commitFailure(failure, destinationName_, backup);
   // The edit is made: only a folder is not yet synced, which is told.

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -609,6 +610,52 @@ TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
       }
       EXPECT_TRUE(ended);
     }
+  }
+}
+
+// SIGTERM as KELDRIN enters a call: before the commit (the new file's
+// sync) the run is abandoned and the program dies by the signal, every
+// file as it was; from the commit's first rename on, the edit is made:
+// the run finishes it, says so, and exits 0, so that a script that retries
+// an interrupted edit does not make it twice.
+TEST(KeldrinFiles, ASignalOverTheCommitEndsAsAnEdit) {
+  std::string strace = onPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  ScopedEnvironment noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
+  const struct {
+    const char* name;
+    const char* calls;
+    bool made;
+  } kCases[] = {
+      {"the new file's sync", "fsync", false},
+      {"the first rename", "rename,renameat,renameat2", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    writeFile(dir / "TOWN.SC1", town());
+    ChildRun run;
+    run.directory = dir.path();
+    run.arguments = {"-o",         "/dev/null",
+                     "-e",         std::string("trace=") + c.calls,
+                     "-e",         std::string("inject=") + c.calls + ":signal=TERM:when=1",
+                     KELDRIN_PATH, "--operation=move",
+                     "TOWN"};
+    ChildOutcome outcome = runChild(strace, run);
+    ASSERT_FALSE(outcome.timedOut);
+    if (!c.made) {
+      // strace ends as its program did: by the same signal.
+      EXPECT_TRUE(outcome.signal == SIGTERM || outcome.exitStatus == 128 + SIGTERM);
+      EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"TOWN.SC1"});
+      EXPECT_EQ(readFile(dir / "TOWN.SC1"), town());
+      continue;
+    }
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    EXPECT_NE(outcome.screen.find("Files written: TOWN.SC1, backup TOWN.BAK"), std::string::npos);
+    EXPECT_EQ(outcome.errors, std::string("KELDRIN: ") + strsignal(SIGTERM) +
+                                  " came while the edit was put in place; the edit is made\n");
+    EXPECT_EQ(readFile(dir / "TOWN.BAK"), town());
+    EXPECT_NE(readFile(dir / "TOWN.SC1"), town());
   }
 }
 
