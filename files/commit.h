@@ -28,7 +28,7 @@ struct CommitFailure {
   std::vector<NotPutBack> notPutBack;
   // Whether the outputs are in place all the same: only the sync of a
   // directory, after the replacement's rename, failed.
-  bool made() const { return step == CommitStep::Directory; }
+  [[nodiscard]] bool made() const { return step == CommitStep::Directory; }
 };
 
 // With every output completed: renames each side output (a CUT or MAP file)
@@ -41,7 +41,8 @@ struct CommitFailure {
 // failure; the replacement stays a temporary for its owner to remove.
 // Once the replacement is renamed, the commit is made: a failed folder
 // sync is told, and the other folders are still synced.
-int commitOutputs(FileSystem& system, std::span<PendingFile* const> sideOutputs,
-                  PendingFile& replacement, const std::string& backup, CommitFailure& failure);
+[[nodiscard]] int commitOutputs(FileSystem& system, std::span<PendingFile* const> sideOutputs,
+                                PendingFile& replacement, const std::string& backup,
+                                CommitFailure& failure);
 
 }  // namespace files

@@ -21,26 +21,27 @@ class DryRunFileSystem final : public ForwardingFileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& real) : ForwardingFileSystem(real) {}
 
-  int openForReading(const Entry& path, int& fd) override;
-  int createExclusive(const Entry& path, Permissions mode, int& fd) override;
-  int createUnnamed(const Entry& target, Permissions mode, int& fd) override;
-  int read(int fd, MutableBytes into, std::size_t& done) override;
-  int write(int fd, Bytes data, std::size_t& done) override;
-  int seek(int fd, std::uint64_t offset) override;
-  int sync(int fd) override;
-  int close(int fd) override;
-  int duplicate(int fd, int& copy) override;
-  int status(int fd, FileStatus& into) override;
-  int linkStatus(const Entry& path, FileStatus& into) override;
-  int readLink(const Entry& path, std::string& target) override;
-  int rename(const Entry& from, const Entry& to) override;
-  int exchange(const Entry& first, const Entry& second) override;
-  int link(const Entry& from, const Entry& to) override;
-  int unlink(const Entry& path) override;
-  int linkOpenFile(int fd, const Entry& to) override;
-  int lock(int fd) override;
-  int changeMode(int fd, Permissions mode) override;
-  int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override;
+  [[nodiscard]] int openForReading(const Entry& path, int& fd) override;
+  [[nodiscard]] int createExclusive(const Entry& path, Permissions mode, int& fd) override;
+  [[nodiscard]] int createUnnamed(const Entry& target, Permissions mode, int& fd) override;
+  [[nodiscard]] int read(int fd, MutableBytes into, std::size_t& done) override;
+  [[nodiscard]] int write(int fd, Bytes data, std::size_t& done) override;
+  [[nodiscard]] int seek(int fd, std::uint64_t offset) override;
+  [[nodiscard]] int sync(int fd) override;
+  [[nodiscard]] int close(int fd) override;
+  [[nodiscard]] int duplicate(int fd, int& copy) override;
+  [[nodiscard]] int status(int fd, FileStatus& into) override;
+  [[nodiscard]] int linkStatus(const Entry& path, FileStatus& into) override;
+  [[nodiscard]] int readLink(const Entry& path, std::string& target) override;
+  [[nodiscard]] int rename(const Entry& from, const Entry& to) override;
+  [[nodiscard]] int exchange(const Entry& first, const Entry& second) override;
+  [[nodiscard]] int link(const Entry& from, const Entry& to) override;
+  [[nodiscard]] int unlink(const Entry& path) override;
+  [[nodiscard]] int linkOpenFile(int fd, const Entry& to) override;
+  [[nodiscard]] int lock(int fd) override;
+  [[nodiscard]] int changeMode(int fd, Permissions mode) override;
+  [[nodiscard]] int changeOwner(int fd, std::optional<UserId> user,
+                                std::optional<GroupId> group) override;
 
  private:
   struct MemoryFile {
@@ -58,8 +59,8 @@ class DryRunFileSystem final : public ForwardingFileSystem {
   // A name in memory: the directory it was given in, and the name there.
   using Key = std::pair<int, std::string>;
   static Key keyOf(const Entry& entry) { return {entry.directory, entry.name}; }
-  bool inMemory(const Entry& path) const { return names_.count(keyOf(path)) != 0; }
-  int openMemory(std::shared_ptr<MemoryFile> file, int& fd);
+  [[nodiscard]] bool inMemory(const Entry& path) const { return names_.count(keyOf(path)) != 0; }
+  [[nodiscard]] int openMemory(std::shared_ptr<MemoryFile> file, int& fd);
   std::shared_ptr<MemoryFile> newFile(Permissions mode);
   void describe(const MemoryFile& file, FileStatus& into) const;
 

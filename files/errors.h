@@ -19,4 +19,10 @@ constexpr int kFolderReplaced = -4;
 // The system's text for an error number, or ours for the numbers above.
 std::string errorText(int error);
 
+// Marks a call whose failure is left alone on purpose, with the reason
+// said where it is made: a close of a file only read, the removal of what
+// a failed step leaves behind. Takes an error number or a success flag.
+template <typename Result>
+constexpr void ignoreError(Result /*result*/) {}
+
 }  // namespace files

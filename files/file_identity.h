@@ -17,10 +17,10 @@ struct FileIdentity {
   std::int64_t modifiedNanoseconds = 0;
 
   static FileIdentity of(const FileStatus& status);
-  bool sameFile(const FileIdentity& other) const {
+  [[nodiscard]] bool sameFile(const FileIdentity& other) const {
     return device == other.device && fileId == other.fileId;
   }
-  bool unchanged(const FileIdentity& other) const;
+  [[nodiscard]] bool unchanged(const FileIdentity& other) const;
 };
 
 // How many symbolic links are followed before a name counts as a loop.
@@ -29,10 +29,10 @@ constexpr int kMaxLinkHops = 40;
 // The name a chain of symbolic links at `name` ends in, each relative
 // target taken from the directory of the link holding it; `name` itself
 // when it is no link. A link to nothing resolves to the name it leads to.
-int resolveLinks(FileSystem& system, const std::string& name, std::string& resolved);
+[[nodiscard]] int resolveLinks(FileSystem& system, const std::string& name, std::string& resolved);
 
 // 0 when `name` still leads to the file read, unchanged; kChangedSinceRead
 // when it leads to another file or the file changed; else the error.
-int checkUnchanged(FileSystem& system, const Entry& name, const FileIdentity& read);
+[[nodiscard]] int checkUnchanged(FileSystem& system, const Entry& name, const FileIdentity& read);
 
 }  // namespace files

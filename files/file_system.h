@@ -50,9 +50,9 @@ struct FileStatus {
   // Empty where the platform has no owners.
   std::optional<FileOwner> owner;
 
-  bool isRegular() const { return type == FileType::Regular; }
-  bool isDirectory() const { return type == FileType::Directory; }
-  bool isSymbolicLink() const { return type == FileType::SymbolicLink; }
+  [[nodiscard]] bool isRegular() const { return type == FileType::Regular; }
+  [[nodiscard]] bool isDirectory() const { return type == FileType::Directory; }
+  [[nodiscard]] bool isSymbolicLink() const { return type == FileType::SymbolicLink; }
 };
 
 // Stands for the working directory where a call takes a directory.
@@ -79,60 +79,61 @@ class FileSystem {
 
   // Opens for reading without waiting: a FIFO without a writer or a device
   // does not hang the open, and a terminal never becomes the controlling one.
-  virtual int openForReading(const Entry& path, int& fd) = 0;
+  [[nodiscard]] virtual int openForReading(const Entry& path, int& fd) = 0;
   // Creates a new file for reading and writing, never over an existing name
   // and never through a symbolic link (O_CREAT | O_EXCL | O_NOFOLLOW).
-  virtual int createExclusive(const Entry& path, Permissions mode, int& fd) = 0;
+  [[nodiscard]] virtual int createExclusive(const Entry& path, Permissions mode, int& fd) = 0;
   // A file without a name (O_TMPFILE) in the directory of `target`, the
   // file it is to become; gone when closed unless linkOpenFile names it.
   // ENOTSUP where the system or the file system has none, or where no open
   // file can be named.
-  virtual int createUnnamed(const Entry& target, Permissions mode, int& fd) = 0;
+  [[nodiscard]] virtual int createUnnamed(const Entry& target, Permissions mode, int& fd) = 0;
   // A directory opened to find names in and to be synced; symbolic links
   // in its name are followed.
-  virtual int openDirectory(const Entry& path, int& fd) = 0;
+  [[nodiscard]] virtual int openDirectory(const Entry& path, int& fd) = 0;
 
   // One transfer: `done` may be less than asked; 0 read is the end of file.
-  virtual int read(int fd, MutableBytes into, std::size_t& done) = 0;
-  virtual int write(int fd, Bytes data, std::size_t& done) = 0;
+  [[nodiscard]] virtual int read(int fd, MutableBytes into, std::size_t& done) = 0;
+  [[nodiscard]] virtual int write(int fd, Bytes data, std::size_t& done) = 0;
   // Sets the position to an absolute offset.
-  virtual int seek(int fd, std::uint64_t offset) = 0;
-  virtual int sync(int fd) = 0;
-  virtual int close(int fd) = 0;
+  [[nodiscard]] virtual int seek(int fd, std::uint64_t offset) = 0;
+  [[nodiscard]] virtual int sync(int fd) = 0;
+  [[nodiscard]] virtual int close(int fd) = 0;
   // A second descriptor for the same open file (its position and lock).
-  virtual int duplicate(int fd, int& copy) = 0;
-  virtual int status(int fd, FileStatus& into) = 0;
+  [[nodiscard]] virtual int duplicate(int fd, int& copy) = 0;
+  [[nodiscard]] virtual int status(int fd, FileStatus& into) = 0;
   // The name's own status: a symbolic link is not followed.
-  virtual int linkStatus(const Entry& path, FileStatus& into) = 0;
-  virtual int readLink(const Entry& path, std::string& target) = 0;
+  [[nodiscard]] virtual int linkStatus(const Entry& path, FileStatus& into) = 0;
+  [[nodiscard]] virtual int readLink(const Entry& path, std::string& target) = 0;
 
   // Replaces `to` if it exists; a symbolic link at `to` is replaced, never
   // written through.
-  virtual int rename(const Entry& from, const Entry& to) = 0;
+  [[nodiscard]] virtual int rename(const Entry& from, const Entry& to) = 0;
   // Swaps two names in one step (RENAME_EXCHANGE); ENOSYS where missing.
-  virtual int exchange(const Entry& first, const Entry& second) = 0;
+  [[nodiscard]] virtual int exchange(const Entry& first, const Entry& second) = 0;
   // A second name for a file; fails with EEXIST when `to` exists.
-  virtual int link(const Entry& from, const Entry& to) = 0;
-  virtual int unlink(const Entry& path) = 0;
+  [[nodiscard]] virtual int link(const Entry& from, const Entry& to) = 0;
+  [[nodiscard]] virtual int unlink(const Entry& path) = 0;
   // Gives a file made by createUnnamed, open at fd, the name `to`; EEXIST
   // when `to` exists.
-  virtual int linkOpenFile(int fd, const Entry& to) = 0;
+  [[nodiscard]] virtual int linkOpenFile(int fd, const Entry& to) = 0;
   // The names in a directory, "." and ".." apart.
-  virtual int listNames(const Entry& directory, std::vector<std::string>& names) = 0;
+  [[nodiscard]] virtual int listNames(const Entry& directory, std::vector<std::string>& names) = 0;
 
   // An exclusive advisory lock, without waiting: EWOULDBLOCK when another
   // open file holds it. Released when the descriptor is closed.
-  virtual int lock(int fd) = 0;
-  virtual int changeMode(int fd, Permissions mode) = 0;
+  [[nodiscard]] virtual int lock(int fd) = 0;
+  [[nodiscard]] virtual int changeMode(int fd, Permissions mode) = 0;
   // An empty id leaves the owner or the group as it is.
-  virtual int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) = 0;
+  [[nodiscard]] virtual int changeOwner(int fd, std::optional<UserId> user,
+                                        std::optional<GroupId> group) = 0;
 
   // The permission bits a file created now with 0666 is given: 0666 less
   // the umask.
   virtual Permissions newFilePermissions() = 0;
 
   // Fills `into` with unpredictable bytes, for names no one can guess.
-  virtual int randomBytes(MutableBytes into) = 0;
+  [[nodiscard]] virtual int randomBytes(MutableBytes into) = 0;
 
   // How many bytes a buffered output collects before writing them; 0
   // writes each piece as it comes, so a test can fail any one of them.

@@ -13,7 +13,7 @@ int Folder::open(const std::string& path) {
   int fd = -1;
   if (int error = system_.openDirectory(path, fd)) return error;
   if (int error = system_.status(fd, status_)) {
-    system_.close(fd);
+    ignoreError(system_.close(fd));  // a directory only looked at
     return error;
   }
   fd_ = fd;
@@ -31,7 +31,7 @@ int Folder::openSameAs(const Folder& other) {
 }
 
 void Folder::close() {
-  if (fd_ >= 0) system_.close(fd_);
+  if (fd_ >= 0) ignoreError(system_.close(fd_));  // a directory: nothing written to it
   fd_ = -1;
 }
 
@@ -46,7 +46,7 @@ int Folder::checkStillAtPath() const {
   if (error != 0) return error;
   FileStatus now;
   error = system_.status(fd, now);
-  system_.close(fd);
+  ignoreError(system_.close(fd));  // only looked at
   if (error != 0) return error;
   return now.device == status_.device && now.fileId == status_.fileId ? 0 : kFolderReplaced;
 }

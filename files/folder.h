@@ -19,10 +19,10 @@ class Folder {
   ~Folder() { close(); }
 
   // Opens the directory at `path`, following the symbolic links in it.
-  int open(const std::string& path);
+  [[nodiscard]] int open(const std::string& path);
   // The directory `other` holds, through a handle of its own.
-  int openSameAs(const Folder& other);
-  bool isOpen() const { return fd_ >= 0; }
+  [[nodiscard]] int openSameAs(const Folder& other);
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   void close();
 
   // The path it was opened by, for messages.
@@ -34,11 +34,11 @@ class Folder {
 
   // 0 when the path still leads to the directory opened; kFolderReplaced
   // when it leads to another or to nothing; else the error.
-  int checkStillAtPath() const;
+  [[nodiscard]] int checkStillAtPath() const;
   // Whether the two are one directory.
-  bool sameAs(const Folder& other) const;
+  [[nodiscard]] bool sameAs(const Folder& other) const;
   // Forces the directory's entries (its renames) to stable storage.
-  int sync() const;
+  [[nodiscard]] int sync() const;
 
  private:
   FileSystem& system_;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/errors.h"
+
 namespace files {
 
 int openRegularFile(FileSystem& system, const Entry& name, int& fd, FileStatus& status) {
@@ -14,7 +16,7 @@ int openRegularFile(FileSystem& system, const Entry& name, int& fd, FileStatus& 
   if (error == 0 && status.isDirectory()) error = EISDIR;
   if (error == 0 && !status.isRegular()) error = kNotRegularFile;
   if (error != 0) {
-    system.close(opened);
+    ignoreError(system.close(opened));  // only opened, never read
     return error;
   }
   fd = opened;
@@ -30,11 +32,11 @@ bool InputFile::open(const std::string& name) {
   return fd_ >= 0;
 }
 
-void InputFile::attach(int fd) {
+bool InputFile::attach(int fd) {
   close();
   fd_ = fd;
   error_ = 0;
-  seek(0);
+  return seek(0);
 }
 
 bool InputFile::refill() {
@@ -83,7 +85,8 @@ bool InputFile::seek(std::uint32_t offset) {
 }
 
 void InputFile::close() {
-  if (fd_ >= 0) system_.close(fd_);
+  // Only read: a failed close loses nothing.
+  if (fd_ >= 0) ignoreError(system_.close(fd_));
   fd_ = -1;
   bufferStart_ = bufferEnd_ = 0;
   positionKnown_ = false;

@@ -23,11 +23,12 @@ class InputFile {
 
   // Opens a regular file; anything else is closed again at once (the open
   // does not wait for a FIFO's writer). False with lastError() set.
-  bool open(const std::string& name);
-  // Takes over an open descriptor; reading starts at offset 0.
-  void attach(int fd);
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  [[nodiscard]] bool open(const std::string& name);
+  // Takes over an open descriptor; reading starts at offset 0. False,
+  // with lastError() set, when the move there fails.
+  [[nodiscard]] bool attach(int fd);
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+  [[nodiscard]] int fd() const { return fd_; }
   // Reads up to into.size() bytes; fewer means the end of the file or an
   // error (lastError() is 0 at the end of the file). What the buffer holds
   // is copied here; readMore() takes the rest.
@@ -49,12 +50,12 @@ class InputFile {
   // inside what the buffer holds is reached without a system call, so that
   // a file read in sections is read from the disk once.
   // False, with lastError() set, when the system's seek fails.
-  bool seek(std::uint32_t offset);
+  [[nodiscard]] bool seek(std::uint32_t offset);
   void close();
-  int lastError() const { return error_; }
+  [[nodiscard]] int lastError() const { return error_; }
 
  private:
-  bool refill();
+  [[nodiscard]] bool refill();
   std::size_t readMore(MutableBytes into);
 
   FileSystem& system_;
@@ -73,6 +74,7 @@ class InputFile {
 
 // Opens `name` for reading when it is a regular file, with its status;
 // 0, an error number, EISDIR or kNotRegularFile.
-int openRegularFile(FileSystem& system, const Entry& name, int& fd, FileStatus& status);
+[[nodiscard]] int openRegularFile(FileSystem& system, const Entry& name, int& fd,
+                                  FileStatus& status);
 
 }  // namespace files

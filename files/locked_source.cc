@@ -29,7 +29,7 @@ int openLocked(FileSystem& system, const Entry& name, int& fd, FileStatus& statu
     bool stillNamed = false;
     int error = lockAndCheck(system, name, fd, status, stillNamed);
     if (error == 0 && stillNamed) return 0;
-    system.close(fd);
+    ignoreError(system.close(fd));  // only opened and locked
     fd = -1;
     if (error != 0) return error;
   }

@@ -15,6 +15,6 @@ namespace files {
 // meanwhile has put a new file there, which is opened again, once.
 // 0 with the descriptor and its status; EWOULDBLOCK when another run holds
 // the lock; kKeptChanging; EISDIR, kNotRegularFile or the open's error.
-int openLocked(FileSystem& system, const Entry& name, int& fd, FileStatus& status);
+[[nodiscard]] int openLocked(FileSystem& system, const Entry& name, int& fd, FileStatus& status);
 
 }  // namespace files

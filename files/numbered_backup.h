@@ -34,7 +34,7 @@ class NumberedBackup {
 
   // Gives `backup` (a name in the folder) its numbered name; nothing to do
   // when it does not exist. `made` is the name given, or empty.
-  int make(const std::string& backup, std::string& made);
+  [[nodiscard]] int make(const std::string& backup, std::string& made);
   // The commit is done: the numbered name stays.
   void keep() { made_.clear(); }
 

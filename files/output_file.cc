@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "files/errors.h"
+
 namespace files {
 
 int writeAll(FileSystem& system, int fd, Bytes data) {
@@ -81,7 +83,8 @@ int OutputFile::release() {
 }
 
 void OutputFile::discard() {
-  if (fd_ >= 0) system_.close(fd_);
+  // The file is about to be deleted: how its close ends does not matter.
+  if (fd_ >= 0) ignoreError(system_.close(fd_));
   fd_ = -1;
   buffered_ = 0;
 }

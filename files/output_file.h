@@ -24,38 +24,38 @@ class OutputFile {
   // Takes over a descriptor opened for writing, written from its current
   // position; `name` is the name shown in messages.
   void attach(int fd, std::string name);
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+  [[nodiscard]] int fd() const { return fd_; }
   // Writes all of data or returns false with lastError() set. Data that
   // fits in what is left of the buffer is copied here, without a call;
   // writeMore() takes the rest.
-  bool write(Bytes data) {
+  [[nodiscard]] bool write(Bytes data) {
     if (data.size() >= capacity_ - buffered_ || fd_ < 0 || error_ != 0) return writeMore(data);
     std::memcpy(buffer_.data() + buffered_, data.data(), data.size());
     buffered_ += data.size();
     return true;
   }
   // Flushes and moves back to offset 0 for rewriting the header.
-  bool seekStart();
+  [[nodiscard]] bool seekStart();
   // Writes out what is buffered and forces the file to stable storage; the
   // file stays open.
-  bool sync();
+  [[nodiscard]] bool sync();
   // sync(), then closes; false on any failure. The descriptor is closed
   // either way.
-  bool finish();
+  [[nodiscard]] bool finish();
   // Closes without flushing: the file is about to be deleted.
   void discard();
   // Gives up the descriptor without flushing or closing it; -1 when closed.
-  int release();
+  [[nodiscard]] int release();
   // Makes every later write and finish() fail with the error.
   bool fail(int error);
-  int lastError() const { return error_; }
+  [[nodiscard]] int lastError() const { return error_; }
   const std::string& name() const { return name_; }
 
  private:
-  bool writeMore(Bytes data);
-  bool flush();
-  bool writeThrough(Bytes data);
+  [[nodiscard]] bool writeMore(Bytes data);
+  [[nodiscard]] bool flush();
+  [[nodiscard]] bool writeThrough(Bytes data);
 
   FileSystem& system_;
   int fd_ = -1;
@@ -71,6 +71,6 @@ class OutputFile {
 };
 
 // Writes all of data, through partial writes: 0 or the error number.
-int writeAll(FileSystem& system, int fd, Bytes data);
+[[nodiscard]] int writeAll(FileSystem& system, int fd, Bytes data);
 
 }  // namespace files

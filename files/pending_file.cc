@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/errors.h"
 #include "files/paths.h"
 #include "files/temporary_file.h"
 
@@ -67,9 +68,10 @@ int copyBeside(FileSystem& system, const Entry& name, Entry& copy) {
     if (error == 0) error = system.sync(to);
     int closed = system.close(to);
     if (error == 0) error = closed;
-    if (error != 0) system.unlink(copy);
+    // A copy cut short is removed as far as it can be; the source was only read.
+    if (error != 0) ignoreError(system.unlink(copy));
   }
-  system.close(from);
+  ignoreError(system.close(from));
   if (error != 0) copy.name.clear();
   return error;
 }
@@ -161,7 +163,7 @@ int PendingFile::complete() {
 int PendingFile::handOver(InputFile& reader) {
   if (!output_.isOpen()) return EBADF;
   if (!output_.seekStart()) return output_.lastError();
-  reader.attach(output_.release());
+  if (!reader.attach(output_.release())) return reader.lastError();
   unnamed_ = false;
   // Should the name stay, abandon() tries again.
   if (!temporary_.empty() && system_.unlink(here(temporary_)) == 0) temporary_.clear();
@@ -201,7 +203,8 @@ void PendingFile::forget() {
 void PendingFile::abandon() {
   output_.discard();
   unnamed_ = false;
-  if (!temporary_.empty()) system_.unlink(here(temporary_));
+  // What a failed run leaves is removed as far as it can be.
+  if (!temporary_.empty()) ignoreError(system_.unlink(here(temporary_)));
   temporary_.clear();
   forget();
 }
@@ -234,7 +237,8 @@ int KeptName::restore() {
 
 void KeptName::forget() {
   armed_ = false;
-  if (!second_.name.empty()) system_.unlink(second_);
+  // The step stands: a second name left behind is only a stray file.
+  if (!second_.name.empty()) ignoreError(system_.unlink(second_));
   second_.name.clear();
 }
 
@@ -244,7 +248,7 @@ int keepBackup(FileSystem& system, const Entry& name, const Entry& backup) {
   int error = system.rename(second, backup);
   // A backup that already was a name of the file makes the rename do
   // nothing: the second name is still there then, and goes.
-  system.unlink(second);
+  ignoreError(system.unlink(second));
   return error;
 }
 

@@ -31,11 +31,11 @@ class KeptName {
   // many links); a name without a file is noted, to be removed again by
   // restore(). Fails, keeping nothing, where neither can be made: a file
   // that could not be put back is not to be replaced.
-  int keep(const Entry& name);
+  [[nodiscard]] int keep(const Entry& name);
   // The kept file back under its name, or the name removed where there was
   // no file; 0 when the name is as it was before keep(). Should the kept
   // file not go back, it stays under its second name, strandedName().
-  int restore();
+  [[nodiscard]] int restore();
   // Ends the step for good: the second name removed.
   void forget();
   // A name in the kept file's directory; empty unless restore() failed.
@@ -64,11 +64,11 @@ class PendingFile {
   // may read it. Temporaries of the target's name that a killed run left
   // beside it are removed first: the caller holds the lock of the runs
   // that make them.
-  int create(const std::string& target);
+  [[nodiscard]] int create(const std::string& target);
   // The same, for the file `name` in `folder`, which it keeps a handle of.
-  int create(const Folder& folder, const std::string& name);
+  [[nodiscard]] int create(const Folder& folder, const std::string& name);
   // A file without a name for the run to read back; it is never committed.
-  int createUnnamed(const Folder& folder);
+  [[nodiscard]] int createUnnamed(const Folder& folder);
   // Gives it the owner, group and permission bits of `original` instead,
   // the owner and group where the process may set them.
   void keepOwnerAndModeOf(const FileStatus& original);
@@ -78,26 +78,26 @@ class PendingFile {
   const std::string& target() const { return target_; }
   const Folder& folder() const { return folder_; }
   std::string temporaryName() const { return folder_.shown(temporary_); }
-  bool exists() const { return !temporary_.empty() || output_.isOpen(); }
+  [[nodiscard]] bool exists() const { return !temporary_.empty() || output_.isOpen(); }
   // Whether it is written without a name until its commit.
-  bool unnamed() const { return unnamed_; }
+  [[nodiscard]] bool unnamed() const { return unnamed_; }
 
   // Everything written out and forced to stable storage, the mode (and
   // owner) set: ready to be named and renamed. A named temporary is closed.
-  int complete();
+  [[nodiscard]] int complete();
   // Flushes the file and hands it to `reader`, which reads it from the
   // start and closes it; a temporary name it had is removed at once.
-  int handOver(InputFile& reader);
+  [[nodiscard]] int handOver(InputFile& reader);
   // Names the completed file (an unnamed one under a temporary name) and
   // renames it over the target. When `undoable`, a file of the target's
   // name is kept under a second temporary name (a link, or a synced copy
   // where links are refused) until forget() or rollBack(); one that cannot
   // be kept is not replaced, and the commit fails with the cause.
-  int commit(bool undoable = true);
+  [[nodiscard]] int commit(bool undoable = true);
   // Undoes a commit: the replaced file back under its name, or the name
   // removed where there was none. Where the replaced file cannot go back,
   // it stays under its second name, keptName() (empty otherwise).
-  int rollBack();
+  [[nodiscard]] int rollBack();
   std::string keptName() const;
   // Ends a commit for good: the kept file's second name removed.
   void forget();
@@ -105,9 +105,9 @@ class PendingFile {
   void abandon();
 
  private:
-  int createIn(const std::string& name);
+  [[nodiscard]] int createIn(const std::string& name);
   // Gives the completed unnamed file a temporary name and closes it.
-  int nameUnnamed();
+  [[nodiscard]] int nameUnnamed();
   Entry here(const std::string& name) const { return folder_.entry(name); }
 
   FileSystem& system_;
@@ -128,6 +128,6 @@ class PendingFile {
 // Keeps the file at `name` as `backup`: a second name for it made beside
 // it, renamed over `backup`; where the file system has no hard links, a
 // synced copy instead. The file at `name` is not touched.
-int keepBackup(FileSystem& system, const Entry& name, const Entry& backup);
+[[nodiscard]] int keepBackup(FileSystem& system, const Entry& name, const Entry& backup);
 
 }  // namespace files

@@ -9,30 +9,31 @@ namespace files {
 
 class PosixFileSystem : public FileSystem {
  public:
-  int openForReading(const Entry& path, int& fd) override;
-  int createExclusive(const Entry& path, Permissions mode, int& fd) override;
-  int createUnnamed(const Entry& target, Permissions mode, int& fd) override;
-  int openDirectory(const Entry& path, int& fd) override;
-  int read(int fd, MutableBytes into, std::size_t& done) override;
-  int write(int fd, Bytes data, std::size_t& done) override;
-  int seek(int fd, std::uint64_t offset) override;
-  int sync(int fd) override;
-  int close(int fd) override;
-  int duplicate(int fd, int& copy) override;
-  int status(int fd, FileStatus& into) override;
-  int linkStatus(const Entry& path, FileStatus& into) override;
-  int readLink(const Entry& path, std::string& target) override;
-  int rename(const Entry& from, const Entry& to) override;
-  int exchange(const Entry& first, const Entry& second) override;
-  int link(const Entry& from, const Entry& to) override;
-  int unlink(const Entry& path) override;
-  int linkOpenFile(int fd, const Entry& to) override;
-  int listNames(const Entry& directory, std::vector<std::string>& names) override;
+  [[nodiscard]] int openForReading(const Entry& path, int& fd) override;
+  [[nodiscard]] int createExclusive(const Entry& path, Permissions mode, int& fd) override;
+  [[nodiscard]] int createUnnamed(const Entry& target, Permissions mode, int& fd) override;
+  [[nodiscard]] int openDirectory(const Entry& path, int& fd) override;
+  [[nodiscard]] int read(int fd, MutableBytes into, std::size_t& done) override;
+  [[nodiscard]] int write(int fd, Bytes data, std::size_t& done) override;
+  [[nodiscard]] int seek(int fd, std::uint64_t offset) override;
+  [[nodiscard]] int sync(int fd) override;
+  [[nodiscard]] int close(int fd) override;
+  [[nodiscard]] int duplicate(int fd, int& copy) override;
+  [[nodiscard]] int status(int fd, FileStatus& into) override;
+  [[nodiscard]] int linkStatus(const Entry& path, FileStatus& into) override;
+  [[nodiscard]] int readLink(const Entry& path, std::string& target) override;
+  [[nodiscard]] int rename(const Entry& from, const Entry& to) override;
+  [[nodiscard]] int exchange(const Entry& first, const Entry& second) override;
+  [[nodiscard]] int link(const Entry& from, const Entry& to) override;
+  [[nodiscard]] int unlink(const Entry& path) override;
+  [[nodiscard]] int linkOpenFile(int fd, const Entry& to) override;
+  [[nodiscard]] int listNames(const Entry& directory, std::vector<std::string>& names) override;
   Permissions newFilePermissions() override;
-  int lock(int fd) override;
-  int changeMode(int fd, Permissions mode) override;
-  int changeOwner(int fd, std::optional<UserId> user, std::optional<GroupId> group) override;
-  int randomBytes(MutableBytes into) override;
+  [[nodiscard]] int lock(int fd) override;
+  [[nodiscard]] int changeMode(int fd, Permissions mode) override;
+  [[nodiscard]] int changeOwner(int fd, std::optional<UserId> user,
+                                std::optional<GroupId> group) override;
+  [[nodiscard]] int randomBytes(MutableBytes into) override;
 };
 
 // The one instance the programs pass down.

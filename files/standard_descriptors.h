@@ -7,6 +7,6 @@
 namespace files {
 
 // False when one of them can be neither found open nor opened.
-bool makeStandardDescriptorsValid();
+[[nodiscard]] bool makeStandardDescriptorsValid();
 
 }  // namespace files

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/errors.h"
 #include "files/paths.h"
 
 namespace files {
@@ -51,7 +52,7 @@ int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode
   Entry name(directory.directory, "");
   if ((error = createTemporaryBeside(system, beside, mode, fd, name))) return error;
   if ((error = system.unlink(name)) != 0) {
-    system.close(fd);
+    ignoreError(system.close(fd));  // nothing written yet
     fd = -1;
   }
   return error;
@@ -84,7 +85,8 @@ void removeLeftoverTemporaries(FileSystem& system, const Entry& directory,
         FileStatus status;
         Entry leftover(directory.directory, besideIn(directory.name, name));
         // Only files: a directory or link of such a name is not ours.
-        if (system.linkStatus(leftover, status) == 0 && status.isRegular()) system.unlink(leftover);
+        if (system.linkStatus(leftover, status) == 0 && status.isRegular())
+          ignoreError(system.unlink(leftover));  // tidying only
       }
 }
 

@@ -17,30 +17,31 @@ constexpr int kTemporaryNameTries = 64;
 
 // A name for a temporary beside `target`: in its directory, ".", the
 // target's last component (cut to leave room) and "." with random letters.
-int temporaryNameBeside(FileSystem& system, const Entry& target, Entry& name);
+[[nodiscard]] int temporaryNameBeside(FileSystem& system, const Entry& target, Entry& name);
 
 // Creates a new file beside `target`, read and write, with `mode` (less
 // the umask); a name that exists is never opened, another is tried.
-int createTemporaryBeside(FileSystem& system, const Entry& target, Permissions mode, int& fd,
-                          Entry& name);
+[[nodiscard]] int createTemporaryBeside(FileSystem& system, const Entry& target, Permissions mode,
+                                        int& fd, Entry& name);
 
 // Whether createUnnamed failed for want of unnamed files: systems without
 // O_TMPFILE say so in several ways; older kernels take the flag for
 // O_DIRECTORY.
-bool noUnnamedFiles(int error);
+[[nodiscard]] bool noUnnamedFiles(int error);
 
 // A file without a name in `directory`, for the run to read back: O_TMPFILE
 // (asked for as "(unnamed)" there), or where there is none a temporary
 // created beside that name and unlinked at once.
-int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode, int& fd);
+[[nodiscard]] int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode,
+                                  int& fd);
 
 // Names the unnamed file open at fd with a fresh temporary name beside
 // `target`, another tried while one exists.
-int nameUnnamedBeside(FileSystem& system, int fd, const Entry& target, Entry& name);
+[[nodiscard]] int nameUnnamedBeside(FileSystem& system, int fd, const Entry& target, Entry& name);
 
 // Whether `name` is one that temporaryNameBeside makes for `target` (a
 // last component).
-bool isTemporaryNameOf(std::string_view name, std::string_view target);
+[[nodiscard]] bool isTemporaryNameOf(std::string_view name, std::string_view target);
 
 // Removes, from the directory, the temporaries of the targets (last
 // components) that a run killed before it could remove them left behind;

@@ -27,7 +27,7 @@ class OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   ~OpenFile() {
-    if (fd >= 0) system_.close(fd);
+    if (fd >= 0) files::ignoreError(system_.close(fd));  // only read and locked
   }
 
   int fd = -1;
@@ -87,7 +87,7 @@ UndoOutcome exchangeByTransaction(files::FileSystem& system, const files::Entry&
   if (int error = files::keepBackup(system, backup, kept))
     return failed("cannot undo " + scenery, error);
   if (int error = files::keepBackup(system, sceneryEntry, backup)) {
-    system.unlink(kept);
+    files::ignoreError(system.unlink(kept));
     return failed("cannot undo " + scenery, error);
   }
   if (int error = system.rename(kept, sceneryEntry)) {

@@ -21,7 +21,8 @@ PassInputs::PassInputs(files::FileSystem& system, scenery::RecordBuffer& record)
 
 void PassInputs::attachSource(int fd, const std::string& name) {
   source_.setName(name);
-  sourceFile_.attach(fd);
+  // The header is read from where this leaves the file.
+  if (!sourceFile_.attach(fd)) throw openFailure("source", name, sourceFile_.lastError());
 }
 
 files::InputFile& PassInputs::takeSource(const std::string& name) {

@@ -8,6 +8,7 @@
 #include "editor/core/interrupt.h"
 #include "editor/core/run_failure.h"
 #include "files/commit.h"
+#include "files/errors.h"
 #include "files/paths.h"
 
 namespace keldrin {
@@ -143,10 +144,11 @@ void PassOutputs::writeMap(std::string_view text, MapText kind) {
 
 void PassOutputs::finish(const scenery::SceneryHeader& destinationHeader,
                          const scenery::SceneryHeader& cutHeader) {
-  destinationFile_.output().seekStart();
+  // A failed seek fails the header's write that follows, which reports it.
+  files::ignoreError(destinationFile_.output().seekStart());
   writeDestinationHeader(destinationHeader);
   if (hasCut()) {
-    cutFile_.output().seekStart();
+    files::ignoreError(cutFile_.output().seekStart());
     writeCutHeader(cutHeader);
   }
 }

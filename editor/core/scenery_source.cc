@@ -56,7 +56,7 @@ std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileSta
 }
 
 ScenerySource::~ScenerySource() {
-  if (fd_ >= 0) system_.close(fd_);
+  if (fd_ >= 0) files::ignoreError(system_.close(fd_));  // only read and locked
 }
 
 void ScenerySource::open(const std::string& name) {

@@ -98,10 +98,10 @@ TEST(InputFile, ReadsAndSeeks) {
   std::vector<std::uint8_t> got(4);
   EXPECT_EQ(in.read(got), 4u);
   EXPECT_EQ(got, bytesOf("0123"));
-  in.seek(8);
+  EXPECT_TRUE(in.seek(8));
   EXPECT_EQ(in.read(got), 2u);
   EXPECT_EQ(in.lastError(), 0);
-  in.seek(1);
+  EXPECT_TRUE(in.seek(1));
   EXPECT_EQ(in.read(got), 4u);
   EXPECT_EQ(got, bytesOf("1234"));
 }
@@ -120,18 +120,18 @@ TEST(InputFile, SeeksInsideTheBufferReadNothingAgain) {
   ASSERT_TRUE(in.open(dir / "in"));
   std::vector<std::uint8_t> got(3);
   EXPECT_EQ(in.read(got), 3u);
-  in.seek(6);
+  EXPECT_TRUE(in.seek(6));
   EXPECT_EQ(in.read(got), 3u);
   EXPECT_EQ(got, bytesOf("678"));
-  in.seek(2);
+  EXPECT_TRUE(in.seek(2));
   EXPECT_EQ(in.read(got), 3u);
   EXPECT_EQ(got, bytesOf("234"));
   EXPECT_EQ(system.count(FileCall::Seek), 0u);
   EXPECT_EQ(system.count(FileCall::Read), 1u);
-  in.seek(40000);
+  EXPECT_TRUE(in.seek(40000));
   EXPECT_EQ(in.read(got), 1u);
   EXPECT_EQ(got[0], '!');
-  in.seek(39999);
+  EXPECT_TRUE(in.seek(39999));
   EXPECT_EQ(in.read(got), 2u);
   EXPECT_EQ(system.count(FileCall::Seek), 2u);
 }

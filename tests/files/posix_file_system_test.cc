@@ -84,11 +84,11 @@ TEST(PosixFileSystem, LockIsExclusiveBetweenOpenFilesAndHeldByDuplicates) {
   // A duplicate holds the lock as long as it is open.
   int copy = -1;
   ASSERT_EQ(system.duplicate(first, copy), 0);
-  system.close(first);
+  EXPECT_EQ(system.close(first), 0);
   EXPECT_EQ(system.lock(second), EWOULDBLOCK);
-  system.close(copy);
+  EXPECT_EQ(system.close(copy), 0);
   EXPECT_EQ(system.lock(second), 0);
-  system.close(second);
+  EXPECT_EQ(system.close(second), 0);
 }
 
 TEST(PosixFileSystem, RandomBytesDiffer) {

@@ -45,7 +45,7 @@ TEST(TemporaryFile, IsNewAndBesideItsTarget) {
   int fd = -1;
   Entry name("");
   ASSERT_EQ(createTemporaryBeside(systemFileSystem(), target, 0600, fd, name), 0);
-  systemFileSystem().close(fd);
+  EXPECT_EQ(systemFileSystem().close(fd), 0);
   EXPECT_EQ(directoryOf(name.name), dir.path().string());
   EXPECT_TRUE(std::string(lastComponent(name.name)).starts_with(".TOWN.SC1."));
   EXPECT_TRUE(std::filesystem::is_regular_file(name.name));
@@ -82,7 +82,7 @@ TEST(TemporaryFile, LongTargetNamesStillFit) {
   int fd = -1;
   Entry name("");
   ASSERT_EQ(createTemporaryBeside(systemFileSystem(), target, 0600, fd, name), 0);
-  systemFileSystem().close(fd);
+  EXPECT_EQ(systemFileSystem().close(fd), 0);
 }
 
 // With O_TMPFILE or without it, nothing is left with a name.

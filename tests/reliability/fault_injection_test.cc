@@ -115,6 +115,22 @@ TEST(WriteFailure, FileOnAFullDiskAbandonsTheRun) {
   }
 }
 
+// The pass's seek back to the source's header failing (the check of its
+// shape read the header first): the run ends with that cause instead of
+// reading a header from where the file stood.
+TEST(ReadFailure, FailedSeekToTheSourcesHeaderEndsTheRun) {
+  const Operation& op = operation('M');
+  EditorHarness editor;
+  prepare(editor.dir(), op, town());
+  editor.fileSystem().add(Fault::failing(FileCall::Seek, "TOWN.SC1", 1, EINVAL));
+  EditorOutcome outcome = editor.run({"TOWN"}, keysFor(op, false));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.screen.find("Unable to open source file TOWN.SC1 :"), std::string::npos)
+      << screenTail(outcome.screen);
+  EXPECT_EQ(outcome.errorOutput, "Invalid argument\n");
+  expectUntouched(editor.dir(), op, town(), {});
+}
+
 // A MAP file that cannot be opened ends the run at once with nothing left:
 // the destination and a CUT file being written are removed.
 TEST(WriteFailure, MapFileThatCannotBeOpenedEndsTheRun) {
