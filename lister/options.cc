@@ -128,9 +128,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   if (chosen) line.output = *chosen;
   // The plain listing and the comparison show no group.
   if (line.given && (line.output == Output::Listing || line.diff)) {
-    line.usageError =
-        "options '--rectangle', '--from', '--to' and '--key-point' need "
-        "'--check', '--json' or '--svg'";
+    line.usageError = line.diff ? "options '--rectangle', '--from', '--to' and '--key-point' "
+                                  "cannot be combined with '--diff'"
+                                : "options '--rectangle', '--from', '--to' and '--key-point' need "
+                                  "'--check', '--json' or '--svg'";
     return line;
   }
   if (line.diff) {

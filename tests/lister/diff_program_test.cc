@@ -107,6 +107,9 @@ TEST(DiffProgram, TroubleExitsTwoWithTheReason) {
       {"one file", {"--diff", "TOWN"}, "option '--diff' compares two files, not 1"},
       {"with --check", {"--diff", "--check", "TOWN", "TOWN"}, "cannot be combined"},
       {"both on standard input", {"--diff", "-", "-"}, "for one file, not both"},
+      {"with a group",
+       {"--diff", "--svg", "--from=1:1", "TOWN", "TOWN"},
+       "cannot be combined with '--diff'"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
