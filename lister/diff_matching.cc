@@ -96,13 +96,14 @@ int compareWhole(const KeyedRecord& a, const KeyedRecord& b) {
   return std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size());
 }
 
-// Orders records by their bytes apart from their places. Records equal
-// so far agree in the bytes that say whether they are coarse-only, so
-// either one's rule masks both.
+// Orders records by their bytes apart from their places. Records of one
+// place rule are masked alike, so that the order is the same whichever
+// comes first, as a sort needs.
 int comparePlaceless(const scenery::SectionLayout& layout, const KeyedRecord& a,
                      const KeyedRecord& b) {
   if (a.placeless != b.placeless) return a.placeless < b.placeless ? -1 : 1;
   if (a.bytes.size() != b.bytes.size()) return a.bytes.size() < b.bytes.size() ? -1 : 1;
+  if (a.coarseOnly != b.coarseOnly) return a.coarseOnly ? 1 : -1;
   for (std::size_t at = 0; at < a.bytes.size(); ++at) {
     if (a.bytes[at] == b.bytes[at] || isPlaceByte(layout, a.coarseOnly, at)) continue;
     return a.bytes[at] < b.bytes[at] ? -1 : 1;
