@@ -28,9 +28,11 @@ function(scenery_compressed_copy source compressed)
 endfunction()
 
 install(TARGETS KELDRIN SCNLIST RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Why the package's programs are static, for lintian.
+# Why the package's programs are static, for lintian: in the package only,
+# as the component the package adds to the default install.
 install(FILES cmake/debian/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${SCENERY_PACKAGE_NAME})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${SCENERY_PACKAGE_NAME}
+  COMPONENT debian EXCLUDE_FROM_ALL)
 add_subdirectory(docs)
 install(FILES examples/DEMO.SC1 DESTINATION ${SCENERY_DOC_DIR}/examples)
 
@@ -110,4 +112,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/;${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 include(CPack)

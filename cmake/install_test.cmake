@@ -30,6 +30,12 @@ foreach(file ${BINDIR}/KELDRIN ${BINDIR}/SCNLIST ${MANDIR}/man1/KELDRIN.1.gz
   endif()
 endforeach()
 
+# The lintian override belongs to the Debian package alone.
+file(GLOB_RECURSE overrides ${PREFIX}/*lintian*)
+if(overrides)
+  message(FATAL_ERROR "installed outside the package: ${overrides}")
+endif()
+
 foreach(program KELDRIN SCNLIST)
   run_or_fail(COMMAND ${PREFIX}/${BINDIR}/${program} --version OUTPUT version)
   string(REGEX MATCH "^[^\n]*" first_line "${version}")
