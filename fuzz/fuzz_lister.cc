@@ -1,8 +1,8 @@
 // Fuzz target: the lister reading a whole arbitrary file. The input is the
 // file; it is handed to the lister through an anonymous memory file, named
-// by its descriptor, so no disk is touched. The listing and the check
-// report go to /dev/null; the map (--svg) is drawn into memory and must
-// always be well-formed XML, the JSON document one line of valid JSON.
+// by its descriptor, so no disk is touched. The listing, the JSON document
+// and the map are drawn into memory and held to what the manual page
+// promises of them by fuzz::listerFault.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,8 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "checkers/json_check.h"
-#include "checkers/xml_check.h"
+#include "fuzz/lister_checks.h"
 #include "lister/check_report.h"
 #include "lister/inspected_scenery.h"
 #include "lister/json_output.h"
@@ -39,42 +38,18 @@ struct MemoryFile {
   std::FILE* sink = nullptr;
 };
 
-void checkMap(const lister::InspectedScenery& scenery, std::FILE* sink) {
-  char* svg = nullptr;
-  std::size_t svgSize = 0;
-  std::FILE* out = open_memstream(&svg, &svgSize);
+// What `write` puts out, drawn into memory.
+template <typename Write>
+std::string captured(Write write, int& status) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
   if (out == nullptr) setupFailed("open_memstream");
-  int status = lister::writeSvg(scenery, out, sink);
+  status = write(out);
   if (std::fclose(out) != 0) setupFailed("fclose");
-  std::string error = checkers::xmlWellFormednessError(std::string_view(svg, svgSize));
-  std::free(svg);
-  if (!error.empty()) {
-    std::fprintf(stderr, "the map is not well-formed: %s\n", error.c_str());
-    __builtin_trap();
-  }
-  if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("map status");
-}
-
-// --check and --json.
-void checkInspection(const lister::InspectedScenery& scenery, std::FILE* sink) {
-  int checked = lister::writeCheckReport(scenery, sink);
-  char* json = nullptr;
-  std::size_t jsonSize = 0;
-  std::FILE* out = open_memstream(&json, &jsonSize);
-  if (out == nullptr) setupFailed("open_memstream");
-  int written = lister::writeJson(scenery, out);
-  if (std::fclose(out) != 0) setupFailed("fclose");
-  std::string_view document(json, jsonSize);
-  std::string error = checkers::jsonError(document);
-  if (error.empty() && document.find('\n') != jsonSize - 1) error = "not one line";
-  std::free(json);
-  if (!error.empty()) {
-    std::fprintf(stderr, "the JSON document is not valid: %s\n", error.c_str());
-    __builtin_trap();
-  }
-  // Both say the same of the file: sound exactly when nothing was found.
-  int expected = scenery.problems.empty() ? lister::kExitSuccess : lister::kExitFailure;
-  if (checked != expected || written != expected) setupFailed("check status");
+  std::string result(text, size);
+  std::free(text);
+  return result;
 }
 
 }  // namespace
@@ -88,13 +63,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written <= 0) setupFailed("pwrite");
     done += static_cast<std::size_t>(written);
   }
-  // Both forms of the description text, chosen by the input's length.
-  lister::DescriptionBytes description =
-      size % 2 == 0 ? lister::DescriptionBytes::Exact : lister::DescriptionBytes::EscapeControls;
-  int status = lister::listScenery(file.name.c_str(), file.sink, file.sink, description);
-  if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("exit status");
-  lister::InspectedScenery scenery = lister::inspect(file.name, scenery::Bytes(data, size));
-  checkMap(scenery, file.sink);
-  checkInspection(scenery, file.sink);
+  // The exact description bytes are only listed, unchecked: the listing
+  // that is compared with the JSON has its controls escaped, so that its
+  // lines are the lines of the layout.
+  if (size % 2 == 0) {
+    int status = lister::listScenery(file.name.c_str(), file.sink, file.sink,
+                                     lister::DescriptionBytes::Exact);
+    if (status != lister::kExitSuccess && status != lister::kExitFailure) setupFailed("status");
+  }
+  fuzz::ListerOutputs outputs;
+  int listed = 0;
+  std::string listing = captured(
+      [&](std::FILE* out) {
+        return lister::listScenery(file.name.c_str(), out, file.sink,
+                                   lister::DescriptionBytes::EscapeControls);
+      },
+      listed);
+  if (listed != lister::kExitSuccess && listed != lister::kExitFailure) setupFailed("status");
+  scenery::Bytes bytes(data, size);
+  lister::InspectedScenery scenery = lister::inspect(file.name, bytes);
+  std::string json =
+      captured([&](std::FILE* out) { return lister::writeJson(scenery, out); }, outputs.jsonStatus);
+  std::string svg = captured(
+      [&](std::FILE* out) { return lister::writeSvg(scenery, out, file.sink); }, outputs.svgStatus);
+  outputs.checkStatus = lister::writeCheckReport(scenery, file.sink);
+  outputs.listing = listing;
+  outputs.json = json;
+  outputs.svg = svg;
+  std::string fault = fuzz::listerFault(bytes, scenery, outputs);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "fuzz_lister: %s\n", fault.c_str());
+    __builtin_trap();
+  }
   return 0;
 }
