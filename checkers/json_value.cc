@@ -102,8 +102,8 @@ class JsonReader {
       space();
       if (!take(':')) return fail("':' expected");
       space();
-      into.members.emplace_back(std::move(name), JsonValue{});
-      if (!value(into.members.back().second, depth + 1)) return false;
+      into.members.push_back(JsonMember{std::move(name), {}});
+      if (!value(into.members.back().value, depth + 1)) return false;
       space();
       if (take('}')) return true;
       if (!take(',')) return fail("',' or '}' expected");

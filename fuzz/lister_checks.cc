@@ -339,18 +339,27 @@ class Checker {
       root = svg.find('<', svg.find('>', root));
     if (root == std::string_view::npos || svg.substr(root, 5) != "<svg ")
       return failed("the map's root is not <svg>");
-    std::string lower(svg);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    for (const char* banned : {"<script", "javascript:", "<foreignobject", "@import"})
-      if (lower.find(banned) != std::string::npos)
+    // The markup alone, lower-cased: the character data between tags is
+    // the file's text, escaped, and may say anything.
+    std::string markup;
+    bool inTag = false;
+    for (char c : svg) {
+      if (c == '<') inTag = true;
+      if (inTag) markup += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      if (c == '>') {
+        inTag = false;
+        markup += ' ';
+      }
+    }
+    for (const char* banned : {"<script", "javascript:", "<foreignobject", "<style", "@import"})
+      if (markup.find(banned) != std::string::npos)
         return failed(std::string("the map holds ") + banned);
     for (const char* reference : {"href=\"", "url("}) {
-      for (std::size_t at = lower.find(reference); at != std::string::npos;
-           at = lower.find(reference, at + 1)) {
+      for (std::size_t at = markup.find(reference); at != std::string::npos;
+           at = markup.find(reference, at + 1)) {
         std::size_t target = at + std::string_view(reference).size();
-        if (target < lower.size() && lower[target] != '#')
-          return failed("the map refers outside itself");
+        if (target < markup.size() && markup[target] != '#')
+          return failed("the map refers outside itself: " + markup.substr(at, 60));
       }
     }
     return true;

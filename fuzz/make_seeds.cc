@@ -62,6 +62,25 @@ ByteVector cutFile() {
       .build();
 }
 
+// A file near the largest the layout holds, with thousands of records:
+// short beacons in the Navaids, a long run of roads, and objects of every
+// type around a marked group.
+ByteVector crowded() {
+  SceneryBuilder builder;
+  builder.description("CROWDED").centre(at(2000, 2000)).boundary(20000);
+  for (int i = 0; i < 2000; ++i)
+    builder.add(SectionKind::Navaids,
+                navaid(kNavaidMarkerBeacon, at(1000 + i, 1000 - i), kMarkerInner, 11));
+  for (int i = 0; i < 1000; ++i)
+    builder.add(SectionKind::Roads, plainRecord(SectionKind::Roads, at(3 * i, 2 * i)));
+  builder.add(SectionKind::Objects, {object(0x20, at(100, 100)), object(0x22, at(150, 150)),
+                                     object(0x21, at(900, 900)), object(0x23, at(700, 300))});
+  for (int i = 0; builder.build().size() < 64500; ++i)
+    builder.add(SectionKind::Objects,
+                object(static_cast<std::uint16_t>(2 + i % 48), at(50 + 7 * i, 60 + 5 * i)));
+  return builder.build();
+}
+
 void write(const fs::path& path, const ByteVector& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -148,6 +167,12 @@ void writeListerSeeds(const fs::path& directory) {
   trailing.insert(trailing.end(), {0x79, 0x01, 0x02});
   setLe16At(trailing, kEndOffsetAt, static_cast<std::uint16_t>(trailing.size()));
   write(directory / "bytes-of-no-section", trailing);
+  ByteVector full = crowded();
+  write(directory / "crowded", full);
+  // Longer than the layout can describe: the header's end offset cannot
+  // tell its size.
+  full.resize(66000, 0x79);
+  write(directory / "over-65535-bytes", full);
 }
 
 }  // namespace
