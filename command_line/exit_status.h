@@ -10,6 +10,11 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 // A wrong command line.
 inline constexpr int kExitUsage = 2;
+// SCNLIST --diff, as diff and cmp have them: the two files hold the same
+// scenery, they differ, or a file is missing, unreadable or damaged.
+inline constexpr int kExitSame = 0;
+inline constexpr int kExitDiffer = 1;
+inline constexpr int kExitTrouble = 2;
 // A run ended by a signal dies by it; where it cannot, this plus the
 // signal's number, as a shell reports one.
 inline constexpr int kExitBySignal = 128;

@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <string_view>
 
+#include "command_line/exit_status.h"
 #include "lister/options.h"
 
 namespace lister {
 
 // The exit statuses of a diff, as diff and cmp have them.
-inline constexpr int kDiffSame = 0;     // the two files hold the same scenery
-inline constexpr int kDiffDiffer = 1;   // they differ
-inline constexpr int kDiffTrouble = 2;  // a file missing, unreadable or damaged
+inline constexpr int kDiffSame = command_line::kExitSame;
+inline constexpr int kDiffDiffer = command_line::kExitDiffer;
+inline constexpr int kDiffTrouble = command_line::kExitTrouble;
 
 // "-" names standard input, for one of the two files.
 inline constexpr std::string_view kStandardInputName = "-";

@@ -95,12 +95,17 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
 
 int runEachWithoutScreen(files::FileSystem& files, const std::vector<std::string>& sceneries,
                          const BatchAnswers& answers, const BatchTeller& tell) {
-  int status = 0;
-  for (const std::string& given : sceneries) {
-    BatchOutcome outcome = runWithoutScreen(files, given, answers);
-    tell(given, outcome);
-    if (outcome.status != 0) status = 1;
-    if (interruptRequested()) break;
+  int status = command_line::kExitSuccess;
+  for (std::size_t i = 0; i < sceneries.size(); ++i) {
+    BatchOutcome outcome = runWithoutScreen(files, sceneries[i], answers);
+    tell(sceneries[i], outcome);
+    if (outcome.status != command_line::kExitSuccess) status = command_line::kExitFailure;
+    if (interruptRequested()) {
+      // An edit whose commit the signal found is made; the sceneries after
+      // it are not, so the command did not finish.
+      if (i + 1 < sceneries.size()) status = command_line::kExitFailure;
+      break;
+    }
   }
   return status;
 }
