@@ -8,11 +8,14 @@
 namespace files {
 
 FileIdentity FileIdentity::of(const FileStatus& status) {
-  return {status.device, status.fileId, status.size, status.modifiedNanoseconds};
+  return {status.device, status.fileId, status.size, status.modifiedNanoseconds,
+          status.changedNanoseconds};
 }
 
 bool FileIdentity::unchanged(const FileIdentity& other) const {
-  return sameFile(other) && size == other.size && modifiedNanoseconds == other.modifiedNanoseconds;
+  return sameFile(other) && size == other.size &&
+         modifiedNanoseconds == other.modifiedNanoseconds &&
+         changedNanoseconds == other.changedNanoseconds;
 }
 
 int resolveLinks(FileSystem& system, const std::string& name, std::string& resolved) {

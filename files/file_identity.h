@@ -1,6 +1,7 @@
 // Which file a name leads to, and whether it is still the file read: the
-// device and file id say which file, the size and modification time whether
-// it was written since.
+// device and file id say which file; the size, the modification time and
+// the status-change time whether it was written since (the last moves on
+// with every write, whatever the modification time is set back to).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ struct FileIdentity {
   std::uint64_t fileId = 0;
   std::uint64_t size = 0;
   std::int64_t modifiedNanoseconds = 0;
+  std::int64_t changedNanoseconds = 0;
 
   static FileIdentity of(const FileStatus& status);
   [[nodiscard]] bool sameFile(const FileIdentity& other) const {

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "files/errors.h"
 #include "files/locked_source.h"
@@ -60,7 +62,7 @@ TEST(ResolveLinks, FollowsEachLinkFromItsOwnDirectory) {
   }
 }
 
-// The file read must still be at its name, with its size and time.
+// The file read must still be at its name, with its size and times.
 TEST(CheckUnchanged, NoticesEveryChangeSinceTheRead) {
   static const struct {
     const char* name;
@@ -80,6 +82,17 @@ TEST(CheckUnchanged, NoticesEveryChangeSinceTheRead) {
          writeText(n, "abcd");
          timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
          ::utimensat(AT_FDCWD, n.c_str(), times, 0);
+       },
+       kChangedSinceRead},
+      {"rewritten in place, its time set back",
+       [](const std::string& n) {
+         struct stat read {};
+         ASSERT_EQ(::stat(n.c_str(), &read), 0);
+         // Past the clock tick of the file times, so the change is seen.
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         writeText(n, "abcd");
+         timespec times[2] = {{0, UTIME_OMIT}, read.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, n.c_str(), times, 0), 0);
        },
        kChangedSinceRead},
       {"removed", [](const std::string& n) { fs::remove(n); }, kChangedSinceRead},
