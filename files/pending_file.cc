@@ -132,7 +132,7 @@ int PendingFile::nameUnnamed() {
   return system_.close(output_.release());
 }
 
-int PendingFile::createUnnamed(const Folder& folder) {
+int PendingFile::createUnnamed(const Folder& folder, const std::string& forName) {
   abandon();
   committed_ = false;
   unnamed_ = false;
@@ -140,7 +140,7 @@ int PendingFile::createUnnamed(const Folder& folder) {
   targetName_.clear();
   if (int error = folder_.openSameAs(folder)) return error;
   int fd = -1;
-  if (int error = createUnnamedIn(system_, here("."), kWhileWriting, fd)) return error;
+  if (int error = createUnnamedIn(system_, here("."), kWhileWriting, fd, forName)) return error;
   output_.attach(fd, folder_.path());
   return 0;
 }

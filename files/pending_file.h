@@ -68,7 +68,10 @@ class PendingFile {
   // The same, for the file `name` in `folder`, which it keeps a handle of.
   [[nodiscard]] int create(const Folder& folder, const std::string& name);
   // A file without a name for the run to read back; it is never committed.
-  [[nodiscard]] int createUnnamed(const Folder& folder);
+  // Where the file system has no unnamed files, the name it has for a
+  // moment is one of a temporary for `forName`, which a later create of
+  // that name removes should a kill leave it.
+  [[nodiscard]] int createUnnamed(const Folder& folder, const std::string& forName = "unnamed");
   // Gives it the owner, group and permission bits of `original` instead,
   // the owner and group where the process may set them.
   void keepOwnerAndModeOf(const FileStatus& original);

@@ -45,11 +45,13 @@ bool noUnnamedFiles(int error) {
   return error == ENOTSUP || error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode, int& fd) {
-  Entry beside(directory.directory, besideIn(directory.name, "(unnamed)"));
-  int error = system.createUnnamed(beside, mode, fd);
+int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode, int& fd,
+                    std::string_view forName) {
+  int error = system.createUnnamed(
+      Entry(directory.directory, besideIn(directory.name, "(unnamed)")), mode, fd);
   if (!noUnnamedFiles(error)) return error;
   Entry name(directory.directory, "");
+  Entry beside(directory.directory, besideIn(directory.name, forName));
   if ((error = createTemporaryBeside(system, beside, mode, fd, name))) return error;
   if ((error = system.unlink(name)) != 0) {
     ignoreError(system.close(fd));  // nothing written yet

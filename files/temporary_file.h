@@ -31,9 +31,9 @@ constexpr int kTemporaryNameTries = 64;
 
 // A file without a name in `directory`, for the run to read back: O_TMPFILE
 // (asked for as "(unnamed)" there), or where there is none a temporary
-// created beside that name and unlinked at once.
+// named as one for `forName` is, unlinked at once.
 [[nodiscard]] int createUnnamedIn(FileSystem& system, const Entry& directory, Permissions mode,
-                                  int& fd);
+                                  int& fd, std::string_view forName = "unnamed");
 
 // Names the unnamed file open at fd with a fresh temporary name beside
 // `target`, another tried while one exists.

@@ -43,7 +43,8 @@ void startReorder(RunContext& run) {
   plan.reorder = true;
   plan.operation = OperationCode::Cut;
   plan.names.cut = kTemporaryCutFile;
-  run.pass->outputs.createTemporaryCut(run.source.folder(), plan.names.cut);
+  run.pass->outputs.createTemporaryCut(run.source.folder(), run.source.nameInFolder(),
+                                       plan.names.cut);
 }
 
 }  // namespace

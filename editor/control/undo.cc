@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "editor/control/working_files.h"
 #include "editor/core/run_failure.h"
 #include "editor/core/scenery_source.h"
 #include "files/errors.h"
@@ -126,7 +127,8 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
   OpenFile previous(system);
   if (auto refusal = openBackup(system, backupEntry, backup, scenery, previous)) return *refusal;
   if (files::FileIdentity::of(current.status).sameFile(files::FileIdentity::of(previous.status)))
-    return refused(scenery + " and " + backup + " are one file; nothing to undo");
+    return refused(interruptedRunNotice(scenery) + ", and " + backup +
+                   " is the same file; nothing to undo");
   if (auto refusal = refuseUnlessScenery(system, current, scenery)) return *refusal;
   if (auto refusal = refuseUnlessScenery(system, previous, backup)) return *refusal;
 

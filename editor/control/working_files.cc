@@ -42,13 +42,32 @@ void refuseSameFile(files::FileSystem& system, const std::string& workingFile,
   throw RunFailure::message(text);
 }
 
+bool secondNameOf(files::FileSystem& system, const std::string& name, const std::string& other) {
+  if (resolvedName(system, name) == resolvedName(system, other)) return false;
+  files::FileStatus first;
+  files::FileStatus second;
+  return system.linkStatus(resolvedName(system, name), first) == 0 &&
+         system.linkStatus(resolvedName(system, other), second) == 0 &&
+         files::FileIdentity::of(first).sameFile(files::FileIdentity::of(second));
+}
+
+std::string interruptedRunNotice(const std::string& scenery) {
+  return "an earlier run was interrupted; " + scenery + " is whole";
+}
+
 void openWorkingFiles(RunContext& run, const std::string& given) {
   FileNames& names = run.plan.names;
   names = deriveFileNames(given);
   run.source.open(names.scenery);
   names.backup = run.source.backupName();
   // The old file becomes the backup: that may not be the scenery itself.
-  refuseSameFile(run.files, names.backup, names.scenery);
+  // A backup that is a second name of it is what a run killed between its
+  // backup and its last rename leaves: the scenery is whole, and the
+  // commit makes the backup anew.
+  if (secondNameOf(run.files, names.backup, names.scenery))
+    run.warning = interruptedRunNotice(names.scenery);
+  else
+    refuseSameFile(run.files, names.backup, names.scenery);
   run.pass->inputs.attachSource(run.source.reader(), names.scenery);
   showSourceFileName(run.screen, names.scenery);
   run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
@@ -86,7 +105,8 @@ void commitRun(RunContext& run) {
   run.source.checkUnchanged();
   files::NumberedBackup numbered(run.files, run.source.folder());
   if (run.plan.backup == BackupStyle::Numbered) keepNumberedBackup(run, numbered);
-  run.warning = outputs.commit(run.plan.names.backup, earlier);
+  std::string unfinished = outputs.commit(run.plan.names.backup, earlier);
+  if (!unfinished.empty()) run.warning += (run.warning.empty() ? "" : "; ") + unfinished;
   numbered.keep();
 }
 

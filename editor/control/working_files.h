@@ -31,5 +31,12 @@ void refuseSameFile(files::FileSystem& system, const std::string& workingFile,
 
 // Whether two names lead to one file.
 bool sameFile(files::FileSystem& system, const std::string& a, const std::string& b);
+// Whether `name` and `other` are two names of one existing file.
+bool secondNameOf(files::FileSystem& system, const std::string& name, const std::string& other);
+
+// What a run tells once on finding the state that a run killed between its
+// backup and its last rename leaves: the backup a second name of the
+// scenery, which is whole.
+std::string interruptedRunNotice(const std::string& scenery);
 
 }  // namespace keldrin

@@ -103,9 +103,11 @@ void PassOutputs::createCut(const std::string& name) {
   cutNamed_ = true;
 }
 
-void PassOutputs::createTemporaryCut(const files::Folder& folder, const std::string& label) {
+void PassOutputs::createTemporaryCut(const files::Folder& folder, const std::string& sceneryName,
+                                     const std::string& label) {
   cutWriter_.setName(label);
-  if (int error = cutFile_.createUnnamed(folder)) throw openFailure("CUT", label, error);
+  if (int error = cutFile_.createUnnamed(folder, sceneryName))
+    throw openFailure("CUT", label, error);
   cutCreated_ = true;
 }
 

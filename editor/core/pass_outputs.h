@@ -38,8 +38,10 @@ class PassOutputs {
                          const std::string& name, const files::FileStatus& original);
   void createCut(const std::string& name);
   // A Reorder's temporary cut file, read back by its second pass only:
-  // without a name, in `folder`; `label` is the name failures show.
-  void createTemporaryCut(const files::Folder& folder, const std::string& label);
+  // without a name, in `folder` beside the scenery `sceneryName`; `label`
+  // is the name failures show.
+  void createTemporaryCut(const files::Folder& folder, const std::string& sceneryName,
+                          const std::string& label);
   void createMap(const std::string& name);
   bool hasCut() const { return cutCreated_; }
   bool hasMap() const { return mapCreated_; }

@@ -12,6 +12,7 @@
 #include "files/file_identity.h"
 #include "files/locked_source.h"
 #include "files/paths.h"
+#include "files/temporary_file.h"
 #include "scenery/file_names.h"
 #include "scenery/layout.h"
 #include "scenery/structure_check.h"
@@ -69,7 +70,17 @@ void ScenerySource::open(const std::string& name) {
   int error = files::openLocked(system_, folder_.entry(nameInFolder_), fd_, status_);
   if (error == EWOULDBLOCK) throw RunFailure::message(name + " is being edited by another run");
   if (error != 0) throw openFailure("source", name, error);
+  removeLeftovers();
   checkShape();
+}
+
+void ScenerySource::removeLeftovers() {
+  // Holding the lock, this run is the only one that makes temporaries of
+  // these names: any there are a killed run's. A second name of the file
+  // removed changes its status, which is read again after.
+  const std::string names[] = {nameInFolder_, std::string(files::lastComponent(backupName()))};
+  files::removeLeftoverTemporaries(system_, folder_.entry("."), names);
+  if (int error = system_.status(fd_, status_)) throw openFailure("source", name_, error);
 }
 
 std::string ScenerySource::backupName() const {

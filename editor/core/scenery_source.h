@@ -37,6 +37,7 @@ class ScenerySource {
 
  private:
   void checkShape() const;
+  void removeLeftovers();
 
   files::FileSystem& system_;
   std::string name_;

@@ -218,7 +218,7 @@ TEST(Undo, RefusesAndChangesNothing) {
          writeFile(d / "TOWN.SC1", editedScenery());
          fs::create_hard_link(d / "TOWN.SC1", d / "TOWN.BAK");
        },
-       "are one file; nothing to undo"},
+       "TOWN.BAK is the same file; nothing to undo"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -168,8 +168,6 @@ TEST(WorkingFiles, RefusesAWorkingFileThatIsTheSceneryFile) {
   } kCases[] = {
       {"backup", "TOWN.BAK", "", Link::None, "MY\r",
        "Unable to use TOWN.BAK : it is the same file as TOWN.BAK"},
-      {"backup linked", "TOWN.SC1", "TOWN.BAK", Link::Hard, "MY\r",
-       "Unable to use TOWN.BAK : it is the same file as TOWN.SC1"},
       {"CUT file", "GROUP.CUT", "", Link::None, "CGROUP\rY\r",
        "Unable to use GROUP.CUT : it is the same file as GROUP.CUT"},
       {"CUT file linked", "TOWN.SC1", "LINK.CUT", Link::Hard, "TLINK\rY\r",
@@ -191,6 +189,27 @@ TEST(WorkingFiles, RefusesAWorkingFileThatIsTheSceneryFile) {
     EXPECT_EQ(outcome.messageLine, failureLine(c.message));
     EXPECT_EQ(editor.get(c.scenery), before);
     EXPECT_EQ(editor.files(), present);
+  }
+}
+
+// A backup that is a second name of the scenery, as a run killed between
+// its backup and its last rename leaves it, is told once and replaced by
+// the new backup: the edit is made as on any other scenery.
+TEST(WorkingFiles, ABackupThatIsTheSceneryItselfIsMadeAnew) {
+  for (const char* keys : {"MY\r", "TGROUP\rY\rY"}) {
+    SCOPED_TRACE(keys);
+    EditorHarness expected;
+    expected.put("TOWN.SC1", markedTown());
+    ASSERT_EQ(expected.run({"TOWN"}, keys).status, 0);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", markedTown());
+    std::filesystem::create_hard_link(editor.dir() / "TOWN.SC1", editor.dir() / "TOWN.BAK");
+    EditorOutcome outcome = editor.run({"TOWN"}, keys);
+    EXPECT_EQ(outcome.status, 0) << outcome.screen;
+    EXPECT_EQ(outcome.warning, "an earlier run was interrupted; TOWN.SC1 is whole");
+    EXPECT_EQ(editor.files(), expected.files());
+    for (const std::string& name : expected.files())
+      EXPECT_EQ(editor.get(name), expected.get(name));
   }
 }
 

@@ -544,7 +544,7 @@ const char* const kCommitCalls[] = {"fsync",     "fdatasync", "fchmod",  "fchown
 // counts of strace's injection are kept for each kind apart): whenever it
 // dies, the scenery's name leads to the whole old or the whole new file,
 // every other name to a whole file of the old or the finished run, and
-// nothing but hidden temporaries is left.
+// nothing but hidden temporaries is left, which the next run removes.
 TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
   std::string strace = onPath("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
@@ -606,7 +606,13 @@ TEST(KeldrinFiles, KilledAtEachStepOfItsCommitTheFilesStayWhole) {
         }
         if (ended) {
           EXPECT_EQ(namesIn(dir.path()).size(), finished.size());
+          continue;
         }
+        // The next run on the scenery edits it as usual and removes what
+        // the killed one left.
+        ChildOutcome next = keldrin(dir.path(), {"TOWN"}, keys);
+        EXPECT_EQ(next.exitStatus, 0) << next.errors;
+        for (const std::string& name : namesIn(dir.path())) EXPECT_FALSE(name.starts_with('.'));
       }
       EXPECT_TRUE(ended);
     }

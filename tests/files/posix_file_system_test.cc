@@ -39,7 +39,7 @@ TEST(PosixFileSystem, UnnamedFilesLeaveNoName) {
   ScopedTempDir dir;
   FileSystem& system = systemFileSystem();
   int fd = -1;
-  int error = system.createUnnamed(dir.path(), 0600, fd);
+  int error = system.createUnnamed(dir / "TOWN.SC1", 0600, fd);
   if (kPosixFallbacksOnly) {
     EXPECT_EQ(error, ENOTSUP);
     return;
