@@ -40,6 +40,7 @@
 #include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
 #include "fuzz/editor_case.h"
+#include "fuzz/editor_checks.h"
 #include "lister/scenery_lister.h"
 #include "scenery/byte_order.h"
 #include "scenery/layout.h"
@@ -254,6 +255,10 @@ void checkFinished(const fuzzing::EditorCase& c, const Names& left) {
   Names expected = {scenery, "TOWN.BAK"};
   checkWritten(scenery);
   sectionsFollowTheOperation(c, get(scenery));
+  fuzz::EditorOutputs outputs{get(scenery), {}};
+  if (c.operation == 'C' || c.operation == 'T') outputs.cut = get(fuzzing::kCutFile);
+  std::string fault = fuzz::finishedRunFault(c, outputs);
+  if (!fault.empty()) violated("a finished run", fault);
   check(get("TOWN.BAK") == c.scenery, "the backup is not the old scenery file", "TOWN.BAK");
   if (c.hasCutFile()) expected.insert(fuzzing::kCutFile);
   if (c.operation == 'C' || c.operation == 'T') checkWritten(fuzzing::kCutFile);
@@ -317,6 +322,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // For looking into an input: how the run ended.
   if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
     std::fprintf(stderr, "status %d: %s\n", status, console.messageLine().c_str());
+  // The message line tells how the run ended, as the status does.
+  bool allDone = console.messageLine().starts_with("All done");
+  if (allDone != (status == 0))
+    violated("the message line and the status disagree", console.messageLine());
   Names left = filesLeft();
   if (status == 0)
     checkFinished(c, left);
