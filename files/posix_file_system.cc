@@ -257,8 +257,8 @@ int PosixFileSystem::randomBytes(MutableBytes into) {
   if (int error = openRetried(Entry("/dev/urandom"), O_RDONLY | O_NOCTTY, 0, fd)) return error;
   std::size_t done = 0;
   int error = 0;
-  for (std::size_t filled = 0; filled < into.size() && error == 0; filled += done) {
-    error = read(fd, into.subspan(filled), done);
+  for (std::size_t got = 0; got < into.size() && error == 0; got += done) {
+    error = read(fd, into.subspan(got), done);
     if (error == 0 && done == 0) error = EIO;
   }
   ::close(fd);

@@ -193,7 +193,8 @@ class Checker {
       if (!has(section, {"number", "name", "offset", "records"}, "section")) return false;
       int sectionNumber = static_cast<int>(number(section, "number"));
       if (sectionNumber < 1 || sectionNumber > 9) return failed("a section number outside 1..9");
-      const scenery::SectionLayout& layout = scenery::kSections[sectionNumber - 1];
+      const scenery::SectionLayout& layout =
+          scenery::kSections[static_cast<std::size_t>(sectionNumber - 1)];
       if (section.member("name")->text != layout.name) return failed("a section's name");
       std::vector<SeenRecord>& listed = jsonRecords_[sectionIndex(layout.kind)];
       for (const JsonValue& record : section.member("records")->items) {

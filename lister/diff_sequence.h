@@ -29,7 +29,7 @@ class SequenceMatcher {
       backward_.resize(size);
     }
     Run<Same, Matched> run{*this, same, matched};
-    run.compare(0, n, 0, m);
+    run.compare(0, static_cast<std::ptrdiff_t>(n), 0, static_cast<std::ptrdiff_t>(m));
   }
 
  private:

@@ -148,11 +148,18 @@ void RealTerminal::write(std::string_view text) {
       continue;
     }
     if (repositionPending_) appendCursorPosition();
-    std::copy_n(text.begin(), run, cells_[cursor_.row() - 1].begin() + (cursor_.column() - 1));
+    std::copy_n(text.begin(), run, cellAtCursor());
     append(text.substr(0, run));
     cursor_.moveTo(cursor_.row(), cursor_.column() + static_cast<int>(run));
     text.remove_prefix(run);
   }
+}
+
+// The cell under the cursor; the cursor stays within the 80 x 25 cells.
+char* RealTerminal::cellAtCursor() {
+  auto row = static_cast<std::size_t>(cursor_.row() - 1);
+  auto column = static_cast<std::ptrdiff_t>(cursor_.column() - 1);
+  return cells_[row].data() + column;
 }
 
 // One character into the cells at the cursor and, when `send`, to the
@@ -160,7 +167,7 @@ void RealTerminal::write(std::string_view text) {
 void RealTerminal::put(char c, bool send) {
   if (send && repositionPending_) appendCursorPosition();
   if (c == '\n') return followCursor(cursor_.lineBreak(), send);
-  cells_[cursor_.row() - 1][cursor_.column() - 1] = c;
+  *cellAtCursor() = c;
   if (send) append(std::string_view(&c, 1));
   followCursor(cursor_.advance(), send);
 }
@@ -272,7 +279,7 @@ void RealTerminal::redraw() {
     return;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
-    const auto& cells = cells_[row - 1];
+    const auto& cells = cells_[static_cast<std::size_t>(row - 1)];
     std::string_view text(cells.data(), cells.size());
     std::size_t end = text.find_last_not_of(' ');
     if (end == std::string_view::npos) continue;

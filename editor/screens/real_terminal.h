@@ -72,6 +72,7 @@ class RealTerminal final : public Terminal {
 
  private:
   void put(char c, bool send);
+  char* cellAtCursor();
   void followCursor(CursorMove move, bool send);
   void append(std::string_view bytes);
   void appendCursorPosition();

@@ -58,8 +58,9 @@ Location randomPosition(Rng& rng) {
 
 Record randomRecord(Rng& rng, SectionKind kind) {
   const SectionLayout& layout = sectionLayout(kind);
-  std::uint16_t length = static_cast<std::uint16_t>(
-      std::max({layout.uAt, layout.vAt, kMarkerSlotSize - 4}) + 4 + uniform(rng, 0, 8));
+  std::uint16_t length =
+      static_cast<std::uint16_t>(std::max({layout.uAt, layout.vAt, kMarkerSlotSize - 4}) + 4 +
+                                 static_cast<std::size_t>(uniform(rng, 0, 8)));
   if (kind == SectionKind::TimingGates && uniform(rng, 0, 1) == 0) length = kTimingGateLength;
   Record record(length, static_cast<std::uint8_t>(uniform(rng, 0, 0x78)));
   for (std::size_t i = kRecordHeadSize; i < length; ++i)

@@ -45,7 +45,6 @@ constexpr struct {
     {"navaids", '8'}, {"polygons", '6'},  {"rivers", '2'},       {"roads", '1'},   {"lines", '5'},
     {"runways", '7'}, {"mountains", '4'}, {"timing-gates", '9'}, {"objects", '3'},
 };
-constexpr int kObjects = 8;
 
 // One set of answers, written both ways.
 struct Answers {

@@ -42,7 +42,8 @@ TEST(SourceStream, DamagedSourceFailsAtTheSiteOfTheRead) {
   } kCases[] = {
       {"header cut short", truncatedAt(town, kHeaderSize - 1), 2609, kEndOfFile},
       {"empty file", {}, 2609, kEndOfFile},
-      {"description past the end", withHeaderWord(kDescriptionOffsetAt, town.size() - 30), 2584,
+      {"description past the end",
+       withHeaderWord(kDescriptionOffsetAt, static_cast<std::uint16_t>(town.size() - 30)), 2584,
        kEndOfFile},
       {"head cut short", truncatedAt(town, lastObject + 4), 2641, kEndOfFile},
       {"length 6", withLength(road, 6), 2641, std::strerror(EINVAL)},

@@ -137,7 +137,7 @@ TEST(OpenLocked, RefusesASecondRunAndOpensAFileReplacedMeanwhile) {
       ASSERT_EQ(system.lock(other), 0);
     }
     for (int i = 0; i < c.replacements; ++i)
-      system.add(Fault::before(FileCall::Lock, "", i, replace));
+      system.add(Fault::before(FileCall::Lock, "", static_cast<std::size_t>(i), replace));
     int fd = -1;
     FileStatus status;
     EXPECT_EQ(openLocked(system, name, fd, status), c.expected);

@@ -143,7 +143,8 @@ TEST(DamagedFile, TruncatedAtEveryLength) {
 TEST(DamagedFile, AnyByteChangedStillEndsTheListing) {
   const ByteVector good = fixture();
   for (std::size_t offset = 0; offset < good.size(); ++offset) {
-    for (std::uint8_t value : {0x00, 0x06, 0x79, 0xFF}) {
+    for (std::uint8_t value :
+         {std::uint8_t{0x00}, std::uint8_t{0x06}, std::uint8_t{0x79}, std::uint8_t{0xFF}}) {
       SCOPED_TRACE(std::to_string(offset) + " = " + std::to_string(value));
       ByteVector file = good;
       scenery::testing::setByteAt(file, offset, value);

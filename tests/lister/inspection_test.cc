@@ -324,7 +324,7 @@ TEST(JsonOutput, EveryDamagedFileStillGivesADocument) {
   const ByteVector good = demo();
   ScopedTempDir dir;
   std::string names;
-  for (std::size_t length : {0, 10, 41, 42, 80, 500, 1000, 1331}) {
+  for (std::size_t length : {0u, 10u, 41u, 42u, 80u, 500u, 1000u, 1331u}) {
     std::string name = "T" + std::to_string(length) + ".SC1";
     scenery::testing::writeFile(dir / name, scenery::testing::truncatedAt(good, length));
     names += " " + name;

@@ -52,7 +52,7 @@ class Huffman {
     for (std::size_t i = 0; i < count; ++i) ++counts_[lengths[i]];
     counts_[0] = 0;
     std::array<unsigned, 16> offsets{};
-    for (int length = 1; length < 16; ++length)
+    for (std::size_t length = 1; length < 16; ++length)
       offsets[length] = offsets[length - 1] + counts_[length - 1];
     symbols_.resize(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -63,7 +63,7 @@ class Huffman {
     int code = 0, first = 0, index = 0;
     for (int length = 1; length < 16; ++length) {
       code |= static_cast<int>(in.bits(1));
-      int count = static_cast<int>(counts_[length]);
+      int count = static_cast<int>(counts_[static_cast<std::size_t>(length)]);
       if (code - first < count) return symbols_[static_cast<std::size_t>(index + code - first)];
       index += count;
       first = (first + count) << 1;
@@ -147,7 +147,7 @@ void fixedBlock(BitReader& in, Bytes& out) {
 
 void storedBlock(BitReader& in, Bytes& out) {
   in.alignToByte();
-  unsigned length = in.byte() | in.byte() << 8;
+  auto length = static_cast<unsigned>(in.byte() | in.byte() << 8);
   in.byte();
   in.byte();
   for (unsigned i = 0; i < length; ++i) out.push_back(in.byte());

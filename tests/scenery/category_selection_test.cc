@@ -75,9 +75,9 @@ TEST_F(ObjectTypeFilter, PairsOfKindsFollowTheirTypeEntry) {
 
 TEST_F(ObjectTypeFilter, KindsWithoutATypeAreNeverHeldBack) {
   for (char type = 'A'; type <= 'X'; ++type) selection.setSelected(typeEntry(type), false);
-  for (std::uint16_t kind : {0, 1, 50, 0xFFFF}) {
+  for (int kind : {0, 1, 50, 0xFFFF}) {
     SCOPED_TRACE(kind);
-    holdObject(kind);
+    holdObject(static_cast<std::uint16_t>(kind));
     EXPECT_TRUE(selected());
     EXPECT_EQ(objectTypeOf(record.bytes()), std::nullopt);
   }

@@ -43,7 +43,8 @@ void writeAll(int fd, const std::string& bytes) {
 std::string readToEnd(int fd) {
   std::string bytes;
   char chunk[512];
-  for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, count);
+  for (ssize_t count; (count = read(fd, chunk, sizeof chunk)) > 0;)
+    bytes.append(chunk, static_cast<std::size_t>(count));
   return bytes;
 }
 

@@ -15,7 +15,8 @@ struct RowPiece {
 // An 80-column row, blank but for the pieces written at their columns.
 inline std::string expectedRow(std::initializer_list<RowPiece> pieces) {
   std::string row(80, ' ');
-  for (const RowPiece& piece : pieces) row.replace(piece.column - 1, piece.text.size(), piece.text);
+  for (const RowPiece& piece : pieces)
+    row.replace(static_cast<std::size_t>(piece.column - 1), piece.text.size(), piece.text);
   return row;
 }
 

@@ -103,7 +103,7 @@ TEST(Copy, AnEmptyGroupGivesAComplete82ByteCutFile) {
   EXPECT_EQ(getLe32(cut, 26), keyPoint.v);
   EXPECT_EQ(ByteVector(cut.begin() + 42, cut.begin() + 73), cutDescription());
   // Every other header byte is the source's.
-  for (std::size_t at : {2, 3, 6, 7, 34, 35, 36, 37, 38, 39, 40, 41}) {
+  for (std::size_t at : {2u, 3u, 6u, 7u, 34u, 35u, 36u, 37u, 38u, 39u, 40u, 41u}) {
     SCOPED_TRACE(at);
     EXPECT_EQ(cut[at], before[at]);
   }

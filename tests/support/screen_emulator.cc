@@ -11,7 +11,8 @@ constexpr char kEscape = '\x1b';
 
 std::string printable(std::string_view bytes) {
   std::string shown;
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7f) {
       shown += static_cast<char>(c);
     } else {
@@ -113,7 +114,7 @@ void ScreenEmulator::print(char c) {
     cells.column_ = 0;
     lineFeed();
   }
-  cells.cells_[cells.row_][cells.column_] = c;
+  cells.cells_[static_cast<std::size_t>(cells.row_)][static_cast<std::size_t>(cells.column_)] = c;
   if (cells.column_ == kColumns - 1)
     cells.wrapPending_ = true;
   else
@@ -176,7 +177,8 @@ void ScreenEmulator::privateMode(char final) {
 }
 
 void ScreenEmulator::erase(int row, int fromColumn, int toColumn) {
-  for (int c = fromColumn; c <= toColumn; ++c) screen().cells_[row][c] = ' ';
+  auto& cells = screen().cells_[static_cast<std::size_t>(row)];
+  for (int c = fromColumn; c <= toColumn; ++c) cells[static_cast<std::size_t>(c)] = ' ';
 }
 
 void ScreenEmulator::note(std::string_view what) {

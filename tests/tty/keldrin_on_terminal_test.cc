@@ -114,7 +114,8 @@ struct Cell {
 // The screen with `mark` in each of the cells.
 std::string withMarks(std::string_view screen, const std::vector<Cell>& cells, char mark) {
   std::string changed(screen);
-  for (const Cell& cell : cells) changed[rowStart(changed, cell.row) + cell.column - 1] = mark;
+  for (const Cell& cell : cells)
+    changed[rowStart(changed, cell.row) + static_cast<std::size_t>(cell.column - 1)] = mark;
   return changed;
 }
 
