@@ -141,6 +141,9 @@ struct Case {
   long floorFaults = 0;
 };
 
+// The sceneries of the case of many files in one run.
+constexpr int kManyFiles = 1000;
+
 struct SizeFixture {
   std::string label;
   ByteVector scenery;
@@ -249,6 +252,25 @@ std::vector<Case> makeCases(Bench& bench, const std::vector<SizeFixture>& fixtur
     c.inputs = inputs;
     c.measured = {SCNLIST_PATH, "TOWN"};
     c.floor = {"/bin/cat", "LISTING"};
+    cases.push_back(std::move(c));
+  }
+  // One run over many sceneries, against the floor's passes over them in
+  // one process; a shell expands the names for both alike.
+  for (const SizeFixture& fixture : fixtures) {
+    if (fixture.label != "16 KB") continue;
+    Case c;
+    c.name = "Move, 1000 files in one run";
+    c.size = fixture.label;
+    for (int file = 1; file <= kManyFiles; ++file) {
+      char name[32];
+      std::snprintf(name, sizeof name, "T%04d.SC1", file);
+      c.inputs.files[name] = fixture.scenery;
+    }
+    c.measured = {"/bin/sh", "-c",
+                  std::string("exec ") + KELDRIN_PATH + " --operation=move --keep-markers T*.SC1"};
+    c.floor = {"/bin/sh", "-c",
+               std::string("exec ") + FLOOR_PATH + " M --each " +
+                   std::to_string(fixture.afterMove.size()) + " T*.SC1"};
     cases.push_back(std::move(c));
   }
   std::vector<const SizeFixture*> compared;

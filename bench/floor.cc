@@ -18,6 +18,7 @@
 //     over its name, the folder synced.
 //
 //   bench_floor OPERATION SCENERY NEW_SIZE [INTERMEDIATE_SIZE] [CUT_SIZE] [MAP_SIZE]
+//   bench_floor OPERATION --each NEW_SIZE SCENERY...
 //
 // OPERATION is the editor's menu key: M and A write the new scenery; D
 // also the MAP file when MAP_SIZE is given; C and T also the CUT file
@@ -26,7 +27,10 @@
 // file (INTERMEDIATE_SIZE), the temporary cut file (CUT_SIZE) and the MAP
 // file, the second reads them back and writes the new scenery.
 // The keys are read from standard input and one screen is written to
-// standard output, as a scripted editor run does.
+// standard output, as a scripted editor run does. With --each, the
+// single pass of M, A or D is made for every SCENERY in turn in one
+// process, as one run of the editor over several sceneries makes it, each
+// new scenery NEW_SIZE bytes.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -248,7 +252,21 @@ void reorder(const Names& names, const Sizes& sizes) {
 
 }  // namespace
 
+// One pass over each scenery named, in one process.
+int eachScenery(char operation, int argc, char** argv) {
+  Sizes sizes;
+  sizes.newScenery = sizeArgument(argv[3]);
+  for (int next = 4; next < argc; ++next) {
+    contentSize = 0;
+    singlePass(operation, namesFor(argv[next]), sizes);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[2], "--each") == 0 && std::strchr("MAD", argv[1][0]) &&
+      std::strlen(argv[1]) == 1)
+    return eachScenery(argv[1][0], argc, argv);
   if (argc < 4 || std::strlen(argv[1]) != 1) {
     std::fputs(
         "usage: bench_floor OPERATION SCENERY NEW_SIZE [INTERMEDIATE_SIZE] [CUT_SIZE] "
