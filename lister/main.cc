@@ -26,6 +26,7 @@
 #include "lister/options.h"
 #include "lister/scenery_lister.h"
 #include "lister/source_file.h"
+#include "lister/standard_streams.h"
 #include "lister/svg_scenery.h"
 #include "scenery/file_names.h"
 #include "version.h"
@@ -130,9 +131,7 @@ int listStandardInput() {
   int cause = 0;
   std::optional<std::vector<std::uint8_t>> bytes = readStandardInput(cause);
   if (!bytes) return lister::kExitFailure;
-  // A buffer of one byte more, so that even empty input has one to open.
-  bytes->push_back(0);
-  std::FILE* in = fmemopen(bytes->data(), bytes->size() - 1, "rb");
+  std::FILE* in = lister::openBytesAsFile(*bytes);
   if (in == nullptr) {
     std::fprintf(stderr, "SCNLIST: -: cannot read standard input: %s\n", std::strerror(errno));
     return lister::kExitFailure;
@@ -222,6 +221,7 @@ int handleFiles(const lister::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lister::useBinaryStandardStreams();
   lister::CommandLine line = lister::parseCommandLine(argc, argv);
   if (!line.usageError.empty()) return usageError(line.usageError);
   bufferRedirectedOutput();

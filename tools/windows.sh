@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Cross-builds the programs for 64-bit Windows with MinGW-w64
+# (cmake/mingw-w64.cmake, in build-windows) and runs under wine what runs
+# there today: SCNLIST on the demo scenery through pipes, its listing,
+# --check, --json, --svg and --diff compared byte for byte with the Linux
+# build's, and make_demo's scenery with the committed one. KELDRIN and the
+# test suite are left out of the Windows build until KELDRIN has its
+# Windows file system and console device.
+#
+#   tools/windows.sh        JOBS=N for the build's parallel jobs (default nproc)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# shellcheck source=tools/packages.sh
+source tools/packages.sh
+extra=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || extra+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || extra+=(wine)
+[[ -x /usr/lib/wine/wine64 ]] || extra+=(wine64)
+ensure_packages windows.sh "${extra[@]}"
+jobs=${JOBS:-$(nproc)}
+
+echo "== the Linux SCNLIST, whose outputs the Windows one must match"
+cmake -S . -B build -DSCENERY_WERROR=ON >/dev/null
+cmake --build build -j "$jobs" --target SCNLIST
+echo "== the Windows build"
+cmake -S . -B build-windows --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DSCENERY_WERROR=ON
+cmake --build build-windows -j "$jobs"
+linux_lister=$PWD/build/lister/SCNLIST
+windows_lister=$PWD/build-windows/lister/SCNLIST.exe
+make_demo=$PWD/build-windows/examples/make_demo.exe
+
+# Static programs: only the system's own DLLs, none of MinGW's runtime.
+for program in "$windows_lister" "$make_demo"; do
+  if x86_64-w64-mingw32-objdump -p "$program" | grep -i 'DLL Name: lib'; then
+    echo "windows.sh: ${program##*/} needs a MinGW runtime DLL" >&2
+    exit 1
+  fi
+done
+
+# A wine prefix of this run's own, its server started and the prefix made
+# before the first program: otherwise each run makes it again (seconds) or
+# waits on the services it starts.
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
+mkdir "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+echo "== starting wine"
+wineserver -p
+wine wineboot >/dev/null 2>&1
+
+failures=0
+# Runs the Linux and the Windows lister with the same arguments (and the
+# same standard input, a file or nothing) in examples/, and compares their
+# standard output, standard error and exit status.
+compare() {
+  local input=$1
+  shift
+  local linux_status=0 windows_status=0
+  (cd examples && "$linux_lister" "$@" <"$input" >"$scratch/linux.out" 2>"$scratch/linux.err") ||
+    linux_status=$?
+  (cd examples && wine "$windows_lister" "$@" <"$input" >"$scratch/windows.out" \
+    2>"$scratch/windows.err") || windows_status=$?
+  local verdict=same
+  if ! cmp -s "$scratch/linux.out" "$scratch/windows.out"; then
+    verdict="different standard output"
+  elif ! cmp -s "$scratch/linux.err" "$scratch/windows.err"; then
+    verdict="different standard error"
+  elif ((linux_status != windows_status)); then
+    verdict="status $linux_status on Linux, $windows_status on Windows"
+  fi
+  printf '%-44s %s\n' "SCNLIST $* <${input##*/}" "$verdict"
+  if [[ $verdict != same ]]; then
+    failures=$((failures + 1))
+    diff <(od -c "$scratch/linux.out") <(od -c "$scratch/windows.out") | head -5 || true
+  fi
+}
+
+echo "== SCNLIST under wine against the Linux build"
+for options in "" --check --json --svg; do
+  # shellcheck disable=SC2086
+  compare /dev/null $options DEMO.SC1
+  # shellcheck disable=SC2086
+  compare DEMO.SC1 $options -
+done
+compare /dev/null --diff DEMO.SC1 DEMO.SC1
+compare /dev/null --json DEMO.SC1 MISSING.SC1
+compare /dev/null --frobnicate
+
+echo "== make_demo under wine against the committed demo scenery"
+(cd "$scratch" && wine "$make_demo" DEMO.SC1)
+if cmp examples/DEMO.SC1 "$scratch/DEMO.SC1"; then
+  echo "make_demo DEMO.SC1                           same"
+else
+  failures=$((failures + 1))
+fi
+
+if ((failures > 0)); then
+  echo "windows.sh: $failures run(s) differ from the Linux build" >&2
+  exit 1
+fi
+echo "windows.sh: every run matches the Linux build (${SECONDS} s)"
