@@ -5,7 +5,18 @@
 #include <cstdint>
 #include <utility>
 
+#include "files/paths.h"
+
 namespace files {
+namespace {
+
+// The directory an entry's name lies in, as the real run would create a
+// file there: the refusals of a real create are the dry run's too.
+Entry directoryOf(const Entry& entry) {
+  return Entry(entry.directory, files::directoryOf(entry.name));
+}
+
+}  // namespace
 
 DryRunFileSystem::OpenFile* DryRunFileSystem::opened(int fd) {
   auto found = open_.find(fd);
@@ -46,12 +57,15 @@ int DryRunFileSystem::createExclusive(const Entry& path, Permissions mode, int& 
   fd = -1;
   FileStatus existing;
   if (inMemory(path) || below().linkStatus(path, existing) == 0) return EEXIST;
+  if (int error = below().checkWritable(directoryOf(path))) return error;
   std::shared_ptr<MemoryFile> file = newFile(mode);
   names_[keyOf(path)] = file;
   return openMemory(file, fd);
 }
 
-int DryRunFileSystem::createUnnamed(const Entry&, Permissions mode, int& fd) {
+int DryRunFileSystem::createUnnamed(const Entry& target, Permissions mode, int& fd) {
+  fd = -1;
+  if (int error = below().checkWritable(directoryOf(target))) return error;
   return openMemory(newFile(mode), fd);
 }
 

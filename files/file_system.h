@@ -128,6 +128,9 @@ class FileSystem {
   [[nodiscard]] virtual int changeOwner(int fd, std::optional<UserId> user,
                                         std::optional<GroupId> group) = 0;
 
+  // 0 when this process may create files in the directory (faccessat with
+  // W_OK and X_OK, by the effective ids), else why not.
+  [[nodiscard]] virtual int checkWritable(const Entry& directory) = 0;
   // The permission bits a file created now with 0666 is given: 0666 less
   // the umask.
   virtual Permissions newFilePermissions() = 0;

@@ -56,6 +56,7 @@ class ForwardingFileSystem : public FileSystem {
   [[nodiscard]] int listNames(const Entry& directory, std::vector<std::string>& names) override {
     return below_.listNames(directory, names);
   }
+  int checkWritable(const Entry& directory) override { return below_.checkWritable(directory); }
   Permissions newFilePermissions() override { return below_.newFilePermissions(); }
   [[nodiscard]] int lock(int fd) override { return below_.lock(fd); }
   [[nodiscard]] int changeMode(int fd, Permissions mode) override {

@@ -220,6 +220,11 @@ int PosixFileSystem::listNames(const Entry& directory, std::vector<std::string>&
   return error;
 }
 
+int PosixFileSystem::checkWritable(const Entry& directory) {
+  return retried(
+      [&] { return ::faccessat(at(directory), directory.name.c_str(), W_OK | X_OK, AT_EACCESS); });
+}
+
 Permissions PosixFileSystem::newFilePermissions() {
   // The umask can only be read by setting it; the programs run one thread.
   mode_t mask = ::umask(077);

@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
   [[nodiscard]] int unlink(const Entry& path) override;
   [[nodiscard]] int linkOpenFile(int fd, const Entry& to) override;
   [[nodiscard]] int listNames(const Entry& directory, std::vector<std::string>& names) override;
+  int checkWritable(const Entry& directory) override;
   Permissions newFilePermissions() override;
   [[nodiscard]] int lock(int fd) override;
   [[nodiscard]] int changeMode(int fd, Permissions mode) override;

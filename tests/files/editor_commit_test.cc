@@ -316,5 +316,68 @@ TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
   }
 }
 
+// What the real run refuses at once, before it writes anything, its dry
+// run refuses too, with the same message: folders it could not write in,
+// a CUT file it could not create, a working file that is the scenery.
+TEST(DryRun, RefusesWhatTheRealRunRefusesAtOnce) {
+  namespace fs = std::filesystem;
+  static const struct {
+    const char* name;
+    void (*setup)(const EditorHarness&);
+    std::vector<std::string> arguments;
+    bool byPermissions;  // a refusal that root's permissions override
+  } kCases[] = {
+      {"scenery folder not writable",
+       [](const EditorHarness& e) { fs::permissions(e.dir() / "sub", fs::perms(0555)); },
+       {"--operation=delete", "--keep-markers", "sub/TOWN"},
+       true},
+      {"CUT file in a missing folder",
+       [](const EditorHarness&) {},
+       {"--operation=cut", "--cut-file=none/GROUP", "--keep-markers", "sub/TOWN"},
+       false},
+      {"CUT file in a folder not writable",
+       [](const EditorHarness& e) {
+         fs::create_directory(e.dir() / "locked");
+         fs::permissions(e.dir() / "locked", fs::perms(0555));
+       },
+       {"--operation=cut", "--cut-file=locked/GROUP", "--keep-markers", "sub/TOWN"},
+       true},
+      {"CUT file a folder",
+       [](const EditorHarness& e) { fs::create_directory(e.dir() / "GROUP.CUT"); },
+       {"--operation=cut", "--cut-file=GROUP", "--keep-markers", "sub/TOWN"},
+       false},
+      {"CUT file the scenery itself",
+       [](const EditorHarness& e) {
+         fs::create_hard_link(e.dir() / "sub/TOWN.SC1", e.dir() / "LINK.CUT");
+       },
+       {"--operation=cut", "--cut-file=LINK", "--keep-markers", "sub/TOWN"},
+       false},
+  };
+  bool root = ::geteuid() == 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    fs::create_directory(editor.dir() / "sub");
+    editor.put("sub/TOWN.SC1", markedTown());
+    c.setup(editor);
+    std::vector<std::string> dryArguments = c.arguments;
+    dryArguments.insert(dryArguments.begin(), "--dry-run");
+    keldrin::ProgramCommand dry = keldrin::readProgramCommand(dryArguments);
+    keldrin::ProgramCommand real = keldrin::readProgramCommand(c.arguments);
+    const std::string& given = c.arguments.back();
+    keldrin::BatchOutcome dryOutcome =
+        keldrin::runWithoutScreen(editor.fileSystem(), given, dry.answers);
+    keldrin::BatchOutcome realOutcome =
+        keldrin::runWithoutScreen(editor.fileSystem(), given, real.answers);
+    fs::permissions(editor.dir() / "sub", fs::perms(0755));
+    if (!root || !c.byPermissions) {
+      EXPECT_EQ(realOutcome.status, 1);
+      EXPECT_EQ(editor.get("sub/TOWN.SC1"), markedTown());
+    }
+    EXPECT_EQ(dryOutcome.status, realOutcome.status);
+    EXPECT_EQ(dryOutcome.failure, realOutcome.failure);
+  }
+}
+
 }  // namespace
 }  // namespace scenery::testing
