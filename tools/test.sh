@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs the whole test suite;
-# then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the file-safety tests once more with the
-# portable file calls only, and a bounded run of every fuzz target.
+# then builds everything once more with clang, whose checks also see a
+# result dropped through a virtual call, without running it again; then
+# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# the file-safety tests once more with the portable file calls only, and a
+# bounded run of every fuzz target.
 #
 #   tools/test.sh            everything (what CI runs)
 #   tools/test.sh --quick    the test suite of the normal build only
@@ -36,12 +38,20 @@ command -v lintian >/dev/null || extra+=(lintian)
 command -v rsvg-convert >/dev/null || extra+=(librsvg2-bin)
 command -v python3 >/dev/null || extra+=(python3)
 command -v strace >/dev/null || extra+=(strace)
+command -v clang++ >/dev/null || extra+=(clang)
 ensure_packages test.sh "${extra[@]}"
 jobs=$(nproc)
 cmake -S . -B build -DSCENERY_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 if $quick; then exit 0; fi
+
+# Unoptimised: clang's warnings come from its front end, and the build
+# takes half the time.
+echo "== everything built with clang, warnings as errors"
+CC=clang CXX=clang++ cmake -S . -B build-clang -DSCENERY_WERROR=ON -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF
+cmake --build build-clang -j "$jobs"
 
 echo "== the file-safety tests with the portable file calls only"
 cmake -S . -B build-fallbacks -DSCENERY_WERROR=ON -DSCENERY_POSIX_FALLBACKS=ON
