@@ -8,7 +8,12 @@
 //              centre (a set bit answers Y, a clear one N); bit 3 lower-case
 //              keys
 //   byte 2     0: the whole key script; n > 0: the script ends after n - 1
-//              keys, so the run meets the end of its input at some question
+//              keys, so the run meets the end of its input at some question;
+//              in the batch form, with bit 6 of byte 1, the group's numbers
+//              (kGivenPoints)
+//   byte 1     bit 4: the batch form (--operation and the answers as
+//              options); bit 5: with --dry-run; bit 6: the group given as
+//              numbers instead of by markers
 //   byte 3     number of selection keys, at most kMaxSelectionKeys
 //   byte 4-5   length of the scenery file, little-endian
 //   then       the selection keys (each byte picks one of kSelectionKeys),
@@ -42,6 +47,9 @@ struct EditorCase {
   bool mapFile = false;
   bool moveCentre = false;
   bool lowerCase = false;
+  bool batch = false;
+  bool dryRun = false;
+  bool givenGroup = false;
   std::size_t keyLimit = 0;  // 0: all keys
   std::string selectionKeys;
   std::vector<std::uint8_t> scenery;
@@ -61,6 +69,9 @@ inline std::optional<EditorCase> decodeCase(std::span<const std::uint8_t> input)
   c.mapFile = input[1] & 2;
   c.moveCentre = input[1] & 4;
   c.lowerCase = input[1] & 8;
+  c.batch = input[1] & 16;
+  c.dryRun = input[1] & 32;
+  c.givenGroup = input[1] & 64;
   c.keyLimit = input[2];
   std::size_t keyCount = input[3] % (kMaxSelectionKeys + 1);
   std::size_t sceneryLength = input[4] | static_cast<std::size_t>(input[5]) << 8;
@@ -81,7 +92,8 @@ inline std::vector<std::uint8_t> encodeCase(const EditorCase& c) {
   std::vector<std::uint8_t> out;
   out.push_back(static_cast<std::uint8_t>(operations.find(c.operation)));
   out.push_back(static_cast<std::uint8_t>(c.saveMarkers | c.mapFile << 1 | c.moveCentre << 2 |
-                                          c.lowerCase << 3));
+                                          c.lowerCase << 3 | c.batch << 4 | c.dryRun << 5 |
+                                          c.givenGroup << 6));
   out.push_back(static_cast<std::uint8_t>(c.keyLimit));
   out.push_back(static_cast<std::uint8_t>(c.selectionKeys.size()));
   out.push_back(static_cast<std::uint8_t>(c.scenery.size()));
@@ -106,6 +118,43 @@ inline std::string keyScript(const EditorCase& c) {
   if (c.operation == 'A') keys += key(c.moveCentre ? 'Y' : 'N');
   if (c.keyLimit > 0 && c.keyLimit - 1 < keys.size()) keys.resize(c.keyLimit - 1);
   return keys;
+}
+
+// The batch form's arguments for the case, the scenery's name last.
+inline std::vector<std::string> batchArguments(const EditorCase& c) {
+  static constexpr const char* kOptions[] = {"move", "move-all", "delete", "copy",
+                                             "cut",  "paste",    "reorder"};
+  std::vector<std::string> arguments;
+  std::string operations = kOperationKeys;
+  arguments.push_back(std::string("--operation=") + kOptions[operations.find(c.operation)]);
+  if (c.hasCutFile()) arguments.push_back(std::string("--cut-file=") + kCutWord);
+  if (c.givenGroup) {
+    // Points about the seeds' town, from byte 2: a rectangle of its size,
+    // a shift of up to 15 units each way.
+    auto point = [](int u, int v) {
+      return std::to_string(16384 + u) + ".25:" + std::to_string(16384 + v) + ".5";
+    };
+    int size = static_cast<int>(c.keyLimit);
+    int corner = 80 + size % 40;
+    bool rectangle = c.operation == 'M' || c.operation == 'D' || c.operation == 'C' ||
+                     c.operation == 'T' || c.operation == 'R';
+    if (rectangle)
+      arguments.push_back("--rectangle=" + point(corner, corner) + "," +
+                          point(corner + size, corner + size / 2));
+    if (c.operation == 'M' || c.operation == 'A') {
+      arguments.push_back("--from=" + point(150, 150));
+      arguments.push_back("--to=" + point(150 + size % 31 - 15, 150 + size / 8 % 31 - 15));
+    }
+    if (c.operation == 'C' || c.operation == 'T' || c.operation == 'P')
+      arguments.push_back("--key-point=" + point(150 + size % 7, 150));
+  } else {
+    arguments.push_back(c.saveMarkers ? "--keep-markers" : "--drop-markers");
+  }
+  if (c.asksMap()) arguments.push_back(c.mapFile ? "--map" : "--no-map");
+  if (c.operation == 'A') arguments.push_back(c.moveCentre ? "--move-centre" : "--keep-centre");
+  if (c.dryRun) arguments.push_back("--dry-run");
+  arguments.push_back(kSceneryArgument);
+  return arguments;
 }
 
 }  // namespace fuzzing

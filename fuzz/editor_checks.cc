@@ -103,7 +103,8 @@ class Checker {
     // Exact only with everything selected, as the preview assumes, and on
     // a source that reads cleanly.
     if (!case_.selectionKeys.empty() || case_.operation == 'R') return {};
-    lister::InspectedScenery source = lister::inspect("source", case_.scenery);
+    lister::InspectedScenery source =
+        lister::inspect("source", case_.scenery, outputs_.given ? &*outputs_.given : nullptr);
     if (!source.problems.empty() || !source.headerRead) return {};
     std::optional<SectionRecords> written = recordsOf(outputs_.scenery);
     if (!written) return "the new file does not read to its end bytes";
@@ -170,7 +171,8 @@ class Checker {
   std::string pasteFault(const lister::InspectedScenery& source, const SectionRecords& kept,
                          const SectionRecords& written) {
     std::optional<SectionRecords> cut = recordsOf(case_.extra);
-    lister::InspectedScenery cutFile = lister::inspect("cut", case_.extra);
+    lister::InspectedScenery cutFile =
+        lister::inspect("cut", case_.extra, outputs_.given ? &*outputs_.given : nullptr);
     if (!cut || !cutFile.problems.empty()) return {};
     const lister::OperationPreview& preview = source.preview(scenery::Operation::Paste);
     if (!preview.keyPoint) return "a Paste finished without its key point";

@@ -6,16 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/editor_case.h"
+#include "scenery/given_group.h"
 
 namespace fuzz {
 
 struct EditorOutputs {
-  std::vector<std::uint8_t> scenery;  // the new scenery file
-  std::vector<std::uint8_t> cut;      // the CUT file of a Copy or Cut
+  std::vector<std::uint8_t> scenery;         // the new scenery file
+  std::vector<std::uint8_t> cut;             // the CUT file of a Copy or Cut
+  std::optional<scenery::GivenGroup> given;  // the group given as numbers
 };
 
 // An empty string when every promise holds, or when the run is one these

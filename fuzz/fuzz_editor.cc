@@ -35,7 +35,10 @@
 #include <utility>
 #include <vector>
 
+#include "editor/control/batch_run.h"
 #include "editor/control/main_loop.h"
+#include "editor/control/program_options.h"
+#include "editor/control/undo.h"
 #include "editor/screens/console_device.h"
 #include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
@@ -250,12 +253,13 @@ void sectionsFollowTheOperation(const fuzzing::EditorCase& c, const Bytes& writt
   }
 }
 
-void checkFinished(const fuzzing::EditorCase& c, const Names& left) {
+void checkFinished(const fuzzing::EditorCase& c, const Names& left,
+                   const std::optional<scenery::GivenGroup>& given) {
   const std::string scenery = fuzzing::kSceneryFile;
   Names expected = {scenery, "TOWN.BAK"};
   checkWritten(scenery);
   sectionsFollowTheOperation(c, get(scenery));
-  fuzz::EditorOutputs outputs{get(scenery), {}};
+  fuzz::EditorOutputs outputs{get(scenery), {}, given};
   if (c.operation == 'C' || c.operation == 'T') outputs.cut = get(fuzzing::kCutFile);
   std::string fault = fuzz::finishedRunFault(c, outputs);
   if (!fault.empty()) violated("a finished run", fault);
@@ -291,6 +295,41 @@ void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, bool hadCut, N
   if (!left.empty()) violated("working file left after a failed run", *left.begin());
 }
 
+// --undo twice after an edit: the old file comes back, then the new one.
+void checkUndoTwice(const Bytes& old) {
+  Bytes edited = get(fuzzing::kSceneryFile);
+  const Bytes* const steps[] = {&old, &edited};
+  for (const Bytes* expected : steps) {
+    keldrin::UndoOutcome outcome =
+        keldrin::undoLastEdit(files::systemFileSystem(), fuzzing::kSceneryArgument);
+    check(outcome.status == 0, "--undo refused after an edit", outcome.message);
+    check(get(fuzzing::kSceneryFile) == *expected, "--undo did not exchange the files",
+          fuzzing::kSceneryFile);
+    check(get("TOWN.BAK") == (expected == &old ? edited : old), "--undo lost the edit", "TOWN.BAK");
+  }
+}
+
+// The same case as options: a finished run is held to what the screen's
+// run is, with every section and type selected; a dry run changes nothing.
+void runBatch(fuzzing::EditorCase c, bool hadBackup, bool hadCut) {
+  keldrin::ProgramCommand command = keldrin::readProgramCommand(fuzzing::batchArguments(c));
+  if (command.action != keldrin::ProgramAction::Batch)
+    violated("the batch arguments are refused", command.usageError);
+  keldrin::BatchOutcome outcome = keldrin::runWithoutScreen(
+      files::systemFileSystem(), fuzzing::kSceneryArgument, command.answers);
+  if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
+    std::fprintf(stderr, "batch status %d: %s%s\n", outcome.status, outcome.summary.c_str(),
+                 outcome.failure.c_str());
+  check((outcome.status == 0) == outcome.failure.empty(), "the failure and the status disagree",
+        outcome.failure);
+  Names left = filesLeft();
+  if (c.dryRun || outcome.status != 0) return checkAbandoned(c, hadBackup, hadCut, left);
+  c.selectionKeys.clear();
+  if (c.givenGroup) c.saveMarkers = true;  // no marker is looked for
+  checkFinished(c, left, command.answers.givenGroup);
+  checkUndoTwice(c.scenery);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -313,6 +352,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       hadCut = true;
     }
   }
+  if (c.batch) {
+    runBatch(c, hadBackup, hadCut);
+    clearDirectory();
+    return 0;
+  }
   ScriptConsole console(fuzzing::keyScript(c));
   int status = 0;
   {
@@ -328,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     violated("the message line and the status disagree", console.messageLine());
   Names left = filesLeft();
   if (status == 0)
-    checkFinished(c, left);
+    checkFinished(c, left, std::nullopt);
   else
     checkAbandoned(c, hadBackup, hadCut, left);
   clearDirectory();

@@ -127,6 +127,31 @@ void writeEditorSeeds(const fs::path& directory) {
     if (seed.operation == 'P') c.extra = cutFile();
     write(directory / seed.name, fuzzing::encodeCase(c));
   }
+  // The batch form: by markers, by numbers, and a dry run.
+  struct BatchSeed {
+    const char* name;
+    char operation;
+    bool givenGroup;
+    bool dryRun;
+  };
+  constexpr BatchSeed kBatchSeeds[] = {{"batch-move", 'M', false, false},
+                                       {"batch-move-all-given", 'A', true, false},
+                                       {"batch-cut-given", 'T', true, false},
+                                       {"batch-paste-given", 'P', true, false},
+                                       {"batch-delete-dry-run", 'D', false, true}};
+  for (const BatchSeed& seed : kBatchSeeds) {
+    fuzzing::EditorCase c;
+    c.operation = seed.operation;
+    c.batch = true;
+    c.givenGroup = seed.givenGroup;
+    c.dryRun = seed.dryRun;
+    c.keyLimit = 60;
+    c.mapFile = true;
+    c.moveCentre = true;
+    c.scenery = town();
+    if (seed.operation == 'P') c.extra = cutFile();
+    write(directory / seed.name, fuzzing::encodeCase(c));
+  }
   // A run that ends at the selection screen, and one over a truncated file.
   fuzzing::EditorCase abandoned;
   abandoned.operation = 'T';
