@@ -4,6 +4,10 @@
 #
 #   tools/fuzz.sh [SECONDS]     (default 60 seconds per target)
 #
+# FUZZ_WORKERS=N runs N processes per target side by side (libFuzzer's
+# -workers and -jobs), for a long campaign; each one's log is kept under
+# build-fuzz/jobs/<target>/.
+#
 # The copies live under build-fuzz/corpus, so new inputs never touch the
 # committed corpus. A crash, a sanitizer report, a hang or a failed check
 # of a target ends the script with a non-zero status; the input that caused
@@ -42,6 +46,11 @@ fi
 # A scenery file is at most 65535 bytes; the editor's input adds a CUT file
 # and a few control bytes.
 declare -A max_len=([fuzz_lister]=70000 [fuzz_editor]=140000)
+workers=${FUZZ_WORKERS:-1}
+if ! [[ $workers =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz.sh: FUZZ_WORKERS must be a positive number" >&2
+  exit 2
+fi
 status=0
 for target in fuzz_lister fuzz_editor; do
   # Absolute paths: the editor target works in a directory of its own.
@@ -49,17 +58,26 @@ for target in fuzz_lister fuzz_editor; do
   crashes=$PWD/build-fuzz/crashes/$target
   mkdir -p "$corpus" "$crashes"
   cp -n fuzz/corpus/$target/* "$corpus"/
-  echo "== $target: $seconds s"
-  if ! build-fuzz/fuzz/$target "$corpus" -max_total_time="$seconds" \
-    -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$crashes/" -print_final_stats=1 2>"build-fuzz/$target.log"; then
+  echo "== $target: $seconds s, $workers worker(s)"
+  # With workers, each job writes its log (fuzz-N.log) in the working
+  # directory, and a failed job shows as an input kept in $crashes.
+  jobs_dir=$PWD/build-fuzz/jobs/$target
+  rm -rf "$jobs_dir"
+  mkdir -p "$jobs_dir"
+  parallel=()
+  ((workers > 1)) && parallel=(-workers="$workers" -jobs="$workers")
+  found_before=$(find "$crashes" -type f | wc -l)
+  if ! (cd "$jobs_dir" && "$OLDPWD/build-fuzz/fuzz/$target" "$corpus" \
+    -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 \
+    "${parallel[@]}" -artifact_prefix="$crashes/" -print_final_stats=1) \
+    2>"build-fuzz/$target.log" || (($(find "$crashes" -type f | wc -l) > found_before)); then
     status=1
     echo "fuzz.sh: $target failed; inputs kept in $crashes:" >&2
     ls -l "$crashes" >&2
     tail -n 40 "build-fuzz/$target.log" >&2
   else
-    grep -E '^stat::number_of_executed_units|^stat::new_units_added' "build-fuzz/$target.log" |
-      sed "s/^/$target /"
+    cat "build-fuzz/$target.log" "$jobs_dir"/*.log 2>/dev/null |
+      grep -E '^stat::number_of_executed_units|^stat::new_units_added' | sed "s/^/$target /"
   fi
 done
 exit "$status"
