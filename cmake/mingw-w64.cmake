@@ -1,13 +1,15 @@
 # Cross-compiles for 64-bit Windows with MinGW-w64 (Debian's
 # g++-mingw-w64-x86-64-posix: the posix thread model, since googletest
-# needs std::mutex), and runs what it builds under wine, so that ctest and
-# the tests' own runs of the programs work on this machine.
+# needs std::mutex; its C compiler too, for googletest's project), and runs
+# what it builds under wine, so that ctest works on this machine.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#     [-DSCENERY_GTEST_SOURCE=DIR]   googletest's sources, for the tests
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(SCENERY_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${SCENERY_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${SCENERY_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${SCENERY_MINGW_PREFIX}-windres)
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the programs for 64-bit Windows with MinGW-w64
-# (cmake/mingw-w64.cmake, in build-windows) and runs under wine what runs
-# there today: SCNLIST on the demo scenery through pipes, its listing,
-# --check, --json, --svg and --diff compared byte for byte with the Linux
-# build's, and make_demo's scenery with the committed one. KELDRIN and the
-# test suite are left out of the Windows build until KELDRIN has its
-# Windows file system and console device.
+# Cross-builds for 64-bit Windows with MinGW-w64 (cmake/mingw-w64.cmake, in
+# build-windows) and runs under wine what runs there today: the tests of
+# tests/windows.cmake through ctest; SCNLIST on the demo scenery through
+# pipes, its listing, --check, --json, --svg and --diff compared byte for
+# byte with the Linux build's; and make_demo's scenery against the
+# committed one. KELDRIN and the rest of the suite are left out of the
+# Windows build until KELDRIN has its Windows file system and console
+# device.
 #
 #   tools/windows.sh        JOBS=N for the build's parallel jobs (default nproc)
 set -euo pipefail
@@ -17,30 +18,20 @@ extra=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || extra+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || extra+=(wine)
 [[ -x /usr/lib/wine/wine64 ]] || extra+=(wine64)
+# googletest's sources, built for Windows with the tests.
+gtest_source=/usr/src/googletest
+[[ -e $gtest_source/googletest/CMakeLists.txt ]] || extra+=(googletest)
 ensure_packages windows.sh "${extra[@]}"
 jobs=${JOBS:-$(nproc)}
 
 echo "== the Linux SCNLIST, whose outputs the Windows one must match"
 cmake -S . -B build -DSCENERY_WERROR=ON >/dev/null
 cmake --build build -j "$jobs" --target SCNLIST
-echo "== the Windows build"
-cmake -S . -B build-windows --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DSCENERY_WERROR=ON
-cmake --build build-windows -j "$jobs"
-linux_lister=$PWD/build/lister/SCNLIST
-windows_lister=$PWD/build-windows/lister/SCNLIST.exe
-make_demo=$PWD/build-windows/examples/make_demo.exe
-
-# Static programs: only the system's own DLLs, none of MinGW's runtime.
-for program in "$windows_lister" "$make_demo"; do
-  if x86_64-w64-mingw32-objdump -p "$program" | grep -i 'DLL Name: lib'; then
-    echo "windows.sh: ${program##*/} needs a MinGW runtime DLL" >&2
-    exit 1
-  fi
-done
 
 # A wine prefix of this run's own, its server started and the prefix made
-# before the first program: otherwise each run makes it again (seconds) or
-# waits on the services it starts.
+# before the first program (the build runs the test programs to list their
+# tests): otherwise each run makes it again (seconds) or waits on the
+# services it starts.
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
 mkdir "$WINEPREFIX"
@@ -48,6 +39,26 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 echo "== starting wine"
 wineserver -p
 wine wineboot >/dev/null 2>&1
+
+echo "== the Windows build"
+cmake -S . -B build-windows --no-warn-unused-cli -Wno-dev \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DSCENERY_WERROR=ON \
+  -DSCENERY_GTEST_SOURCE="$gtest_source"
+# The build lists each test program's tests by running it under wine.
+cmake --build build-windows -j "$jobs"
+echo "== the Windows tests under wine"
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
+linux_lister=$PWD/build/lister/SCNLIST
+windows_lister=$PWD/build-windows/lister/SCNLIST.exe
+make_demo=$PWD/build-windows/examples/make_demo.exe
+
+# Static programs: only the system's own DLLs, none of MinGW's runtime.
+for program in "$windows_lister" "$make_demo" build-windows/tests/*_tests.exe; do
+  if x86_64-w64-mingw32-objdump -p "$program" | grep -i 'DLL Name: lib'; then
+    echo "windows.sh: ${program##*/} needs a MinGW runtime DLL" >&2
+    exit 1
+  fi
+done
 
 failures=0
 # Runs the Linux and the Windows lister with the same arguments (and the
