@@ -58,7 +58,7 @@ class XmlChecker {
                            : byte >= 0xC2 ? 2
                                           : 0;
       if (length == 0 || at_ + length > text_.size()) return failed("bad UTF-8");
-      std::uint32_t c = length == 1 ? byte : byte & (0x7F >> length);
+      std::uint32_t c = length == 1 ? byte : static_cast<std::uint32_t>(byte & (0x7F >> length));
       for (std::size_t i = 1; i < length; ++i) {
         auto next = static_cast<std::uint8_t>(text_[at_ + i]);
         if ((next & 0xC0) != 0x80) return failed("bad UTF-8");
