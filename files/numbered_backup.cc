@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "files/errors.h"
 #include "files/pending_file.h"
 
 namespace files {
@@ -61,7 +62,7 @@ NumberedBackup::~NumberedBackup() {
   if (made_.empty()) return;
   FileStatus now;
   if (system_.linkStatus(folder_.entry(backup_), now) == 0 && sameVersion(now, backupStatus_))
-    (void)system_.unlink(folder_.entry(made_));  // best effort: a spare name of the backup
+    ignoreError(system_.unlink(folder_.entry(made_)));  // a spare name of the backup
 }
 
 int NumberedBackup::make(const std::string& backup, std::string& made) {
@@ -78,7 +79,7 @@ int NumberedBackup::make(const std::string& backup, std::string& made) {
   made_ = made;
   // The version the numbered name holds; a link changes its status time.
   if ((error = system_.linkStatus(folder_.entry(backup), backupStatus_)) != 0) {
-    (void)system_.unlink(folder_.entry(made));  // best effort: the name just made
+    ignoreError(system_.unlink(folder_.entry(made)));  // the name just made
     made_.clear();
   }
   return error;

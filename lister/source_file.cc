@@ -18,7 +18,7 @@ std::FILE* openSourceFile(const std::string& name, std::uint64_t& size, int& err
   if (in == nullptr) {
     error = errno;
     // Closing a descriptor only read from loses nothing: best effort.
-    static_cast<void>(system.close(fd));
+    files::ignoreError(system.close(fd));
     return nullptr;
   }
   size = status.size;
