@@ -6,7 +6,14 @@
 namespace lister {
 namespace {
 
-void writeFieldValue(JsonWriter& json, HeaderField field, const InspectedScenery& scenery) {
+using diff::DiffSide;
+using diff::HeaderField;
+using diff::MovedRecord;
+using diff::RecordPair;
+using diff::SceneryDiff;
+using diff::SectionDiff;
+
+void writeFieldValue(JsonWriter& json, HeaderField field, const diff::ComparedScenery& scenery) {
   switch (field) {
     case HeaderField::Description:
       return json.string(scenery.description);
@@ -23,7 +30,7 @@ void writeHeader(JsonWriter& json, const DiffSide& old, const DiffSide& now,
   for (HeaderField field : diff.header) {
     json.beginObject();
     json.key("field");
-    json.string(headerFieldName(field));
+    json.string(diff::headerFieldName(field));
     json.key("old");
     writeFieldValue(json, field, old.scenery);
     json.key("new");

@@ -12,13 +12,13 @@
 
 #include <cstdio>
 
-#include "lister/diff_matching.h"
+#include "diff/matching.h"
 
 namespace lister {
 
 // Writes the document and its line feed; writes are left for the caller
 // to check.
-void writeDiffJson(const DiffSide& old, const DiffSide& now, const SceneryDiff& diff,
-                   std::FILE* out);
+void writeDiffJson(const diff::DiffSide& old, const diff::DiffSide& now,
+                   const diff::SceneryDiff& diff, std::FILE* out);
 
 }  // namespace lister

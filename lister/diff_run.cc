@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "diff/compared_scenery.h"
+#include "diff/matching.h"
+#include "diff/text.h"
 #include "lister/diff_json.h"
-#include "lister/diff_matching.h"
 #include "lister/diff_svg.h"
-#include "lister/diff_text.h"
 #include "lister/inspected_scenery.h"
 #include "lister/source_file.h"
 #include "scenery/file_names.h"
@@ -16,10 +17,10 @@
 namespace lister {
 namespace {
 
-// One side of the diff: its bytes and what the lister finds in them.
+// One side of the diff: its bytes and what the diff finds in them.
 struct LoadedFile {
   std::vector<std::uint8_t> bytes;
-  InspectedScenery scenery;
+  diff::ComparedScenery scenery;
 };
 
 // Reads and looks at the named file; nothing, with every reason said on
@@ -37,7 +38,7 @@ std::optional<LoadedFile> load(std::string_view typed, std::FILE* err) {
     return std::nullopt;
   }
   LoadedFile file{std::move(*bytes), {}};
-  file.scenery = inspect(name, file.bytes);
+  file.scenery = diff::compared(name, file.bytes);
   if (file.scenery.problems.empty()) return file;
   for (const scenery::Problem& problem : file.scenery.problems)
     std::fprintf(err, "SCNLIST: %s: damaged: %s (file offset %u)\n", name.c_str(),
@@ -53,22 +54,27 @@ int runDiff(Output form, std::string_view oldName, std::string_view newName, std
   std::optional<LoadedFile> old = load(oldName, err);
   std::optional<LoadedFile> now = load(newName, err);
   if (!old || !now) return kDiffTrouble;
-  DiffSide oldSide{old->scenery, old->bytes};
-  DiffSide newSide{now->scenery, now->bytes};
-  SceneryDiff diff = diffSceneries(oldSide, newSide);
+  diff::DiffSide oldSide{old->scenery, old->bytes};
+  diff::DiffSide newSide{now->scenery, now->bytes};
+  diff::SceneryDiff found = diff::diffSceneries(oldSide, newSide);
   switch (form) {
     case Output::Json:
-      writeDiffJson(oldSide, newSide, diff, out);
+      writeDiffJson(oldSide, newSide, found, out);
       break;
     case Output::Svg:
-      writeDiffSvg(oldSide, newSide, diff, out, err);
+      // The map draws what the lister finds in the files.
+      writeDiffSvg(inspect(old->scenery.fileName, old->bytes),
+                   inspect(now->scenery.fileName, now->bytes), found, out, err);
       break;
     case Output::Listing:
-    case Output::Check:
-      writeDiffText(oldSide, newSide, diff, out);
+    case Output::Check: {
+      std::string text;
+      diff::appendDiffText(oldSide, newSide, found, text);
+      std::fwrite(text.data(), 1, text.size(), out);
       break;
+    }
   }
-  return diff.same() ? kDiffSame : kDiffDiffer;
+  return found.same() ? kDiffSame : kDiffDiffer;
 }
 
 }  // namespace lister

@@ -9,6 +9,10 @@
 namespace lister {
 namespace {
 
+using diff::HeaderField;
+using diff::MovedRecord;
+using diff::SceneryDiff;
+using diff::SectionDiff;
 using scenery::SectionKind;
 
 // Where a record of the newer file is among all its records, which the map
@@ -16,6 +20,10 @@ using scenery::SectionKind;
 std::size_t indexOf(const InspectedScenery& scenery, SectionKind section, int number) {
   return scenery.sections[static_cast<std::size_t>(section)].first +
          static_cast<std::size_t>(number - 1);
+}
+
+const InspectedRecord& recordOf(const InspectedScenery& scenery, SectionKind section, int number) {
+  return scenery.records[indexOf(scenery, section, number)];
 }
 
 std::string working(scenery::Location location) {
@@ -31,22 +39,22 @@ std::string boundaryText(std::uint16_t boundary) {
 }
 
 // The header fields that differ, old and new: "centre A to B; ...".
-std::string headerText(const DiffSide& old, const DiffSide& now, const SceneryDiff& diff) {
+std::string headerText(const InspectedScenery& old, const InspectedScenery& now,
+                       const SceneryDiff& diff) {
   std::string text;
   for (HeaderField field : diff.header) {
     if (!text.empty()) text += "; ";
-    text += headerFieldName(field);
+    text += diff::headerFieldName(field);
     switch (field) {
       case HeaderField::Description:
-        text += " \"" + old.scenery.description + "\" to \"" + now.scenery.description + "\"";
+        text += " \"" + old.description + "\" to \"" + now.description + "\"";
         break;
       case HeaderField::Centre:
-        text += " " + working(old.scenery.header.centre()) + " to " +
-                working(now.scenery.header.centre());
+        text += " " + working(old.header.centre()) + " to " + working(now.header.centre());
         break;
       case HeaderField::Boundary:
-        text += " " + boundaryText(old.scenery.header.boundary()) + " to " +
-                boundaryText(now.scenery.header.boundary());
+        text += " " + boundaryText(old.header.boundary()) + " to " +
+                boundaryText(now.header.boundary());
         break;
     }
   }
@@ -55,8 +63,8 @@ std::string headerText(const DiffSide& old, const DiffSide& now, const SceneryDi
 
 }  // namespace
 
-void writeDiffSvg(const DiffSide& old, const DiffSide& now, const SceneryDiff& diff, std::FILE* out,
-                  std::FILE* err) {
+void writeDiffSvg(const InspectedScenery& old, const InspectedScenery& now, const SceneryDiff& diff,
+                  std::FILE* out, std::FILE* err) {
   std::vector<MapMovedRecord> moved;
   std::vector<MapRecord> removed;
   std::vector<std::size_t> added;
@@ -65,22 +73,21 @@ void writeDiffSvg(const DiffSide& old, const DiffSide& now, const SceneryDiff& d
     SectionKind kind = section.section;
     reordered += section.reordered.size();
     for (const MovedRecord& record : section.moved)
-      moved.push_back({mapRecordOf(recordOf(old.scenery, kind, record.oldNumber)),
-                       indexOf(now.scenery, kind, record.newNumber), record.du, record.dv});
-    for (int number : section.removed)
-      removed.push_back(mapRecordOf(recordOf(old.scenery, kind, number)));
-    for (int number : section.added) added.push_back(indexOf(now.scenery, kind, number));
+      moved.push_back({mapRecordOf(recordOf(old, kind, record.oldNumber)),
+                       indexOf(now, kind, record.newNumber), record.du, record.dv});
+    for (int number : section.removed) removed.push_back(mapRecordOf(recordOf(old, kind, number)));
+    for (int number : section.added) added.push_back(indexOf(now, kind, number));
   }
   std::string header = headerText(old, now, diff);
   MapChanges changes;
-  changes.oldFileName = old.scenery.fileName;
+  changes.oldFileName = old.fileName;
   changes.moved = moved;
   changes.removed = removed;
   changes.added = added;
   changes.reordered = reordered;
   changes.header = header;
   // Both files are sound: the map names no problem.
-  writeSvg(now.scenery, out, err, &changes);
+  writeSvg(now, out, err, &changes);
 }
 
 }  // namespace lister

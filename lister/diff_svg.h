@@ -7,12 +7,13 @@
 
 #include <cstdio>
 
-#include "lister/diff_matching.h"
+#include "diff/matching.h"
+#include "lister/inspected_scenery.h"
 
 namespace lister {
 
 // Writes the picture; writes are left for the caller to check.
-void writeDiffSvg(const DiffSide& old, const DiffSide& now, const SceneryDiff& diff, std::FILE* out,
-                  std::FILE* err);
+void writeDiffSvg(const InspectedScenery& old, const InspectedScenery& now,
+                  const diff::SceneryDiff& diff, std::FILE* out, std::FILE* err);
 
 }  // namespace lister

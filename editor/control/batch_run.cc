@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "editor/control/dry_run_diff.h"
 #include "editor/control/main_loop.h"
 #include "editor/control/nothing_taken.h"
 #include "editor/control/option_menu.h"
@@ -80,12 +81,16 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
     // The run's files are removed, when it fails, as the context goes.
     auto run = std::make_unique<RunContext>(screen, used);
     BatchFrontEnd frontEnd(answers);
-    std::optional<RunFailure> failure = failureOf([&] { runAll(*run, given, answers, frontEnd); });
+    std::string diffText;
+    std::optional<RunFailure> failure = failureOf([&] {
+      runAll(*run, given, answers, frontEnd);
+      if (answers.dryRun && answers.showDiff) diffText = dryRunDiff(*run);
+    });
     if (failure)
       outcome = {failure->status(), {}, failureLine(*failure), {}, {}};
     else
       outcome = {0,
-                 runSummary(*run, answers.operation, frontEnd.counts()),
+                 runSummary(*run, answers.operation, frontEnd.counts()) + diffText,
                  {},
                  run->warning,
                  nothingTakenNotice(*run, answers.operation, frontEnd.counts())};

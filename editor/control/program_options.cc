@@ -12,7 +12,7 @@ namespace keldrin {
 
 const char* const kHelpText =
     "Usage: KELDRIN [--] [SCENERY]\n"
-    "  or:  KELDRIN --operation=OPERATION [ANSWER]... [--dry-run] SCENERY...\n"
+    "  or:  KELDRIN --operation=OPERATION [ANSWER]... [--dry-run [--diff]] SCENERY...\n"
     "  or:  KELDRIN --undo SCENERY...\n"
     "  or:  KELDRIN --help | --version\n"
     "Edit a group of objects in a scenery file (.SC1 is assumed when the name\n"
@@ -60,6 +60,9 @@ const char* const kHelpText =
     "      --keep-centre          move-all: leave the centre (the default)\n"
     "      --dry-run              check the markers and the file and tell what the\n"
     "                             edit would do, writing nothing\n"
+    "      --diff                 with --dry-run: then show what would change in\n"
+    "                             the scenery file, as SCNLIST --diff shows it\n"
+    "                             (a CUT or MAP file written is not shown)\n"
     "\n"
     "The group may be given as numbers instead of by markers: working\n"
     "coordinates U:V as SCNLIST prints them, each from 0 to 65536. No marker is\n"
@@ -83,6 +86,7 @@ const char* const kHelpText =
     "  KELDRIN --operation=paste --cut-file=GROUP FIELD\n"
     "  KELDRIN --operation=reorder --sections=roads,objects TOWN\n"
     "  KELDRIN --operation=delete --dry-run TOWN\n"
+    "  KELDRIN --operation=move --dry-run --diff TOWN\n"
     "  KELDRIN --operation=move --rectangle=16500:16400,16520:16420 \\\n"
     "          --from=16500:16400 --to=16503:16402 TOWN\n"
     "  KELDRIN --operation=move-all --from=16384:16384 --to=16387:16386 TOWN\n"
@@ -110,6 +114,7 @@ enum OptionId {
   kUndo,
   kOperation,
   kDryRun,
+  kDiff,
   // The answers, each to one question.
   kCutFile,
   kKeepMarkers,
@@ -135,6 +140,7 @@ constexpr command_line::Option kOptions[] = {
     {kUndo, "undo"},
     {kOperation, "operation", 0, true},
     {kDryRun, "dry-run"},
+    {kDiff, "diff"},
     {kCutFile, "cut-file", 0, true},
     {kKeepMarkers, "keep-markers"},
     {kDropMarkers, "drop-markers"},
@@ -308,6 +314,9 @@ class CommandReader {
       case kDryRun:
         answers.dryRun = true;
         return true;
+      case kDiff:
+        answers.showDiff = true;
+        return true;
       case kCutFile:
         if (option.value.empty()) return invalid(option.value, kCutFile, "a file name");
         answers.cutName = option.value;
@@ -461,6 +470,7 @@ class CommandReader {
       if (operationGiven) return usageError("'--undo' cannot be combined with '--operation'");
       if (backupGiven_) return usageError("'--undo' cannot be combined with '--backup'");
       if (answers.dryRun) return usageError("'--undo' cannot be combined with '--dry-run'");
+      if (answers.showDiff) return usageError("'--undo' cannot be combined with '--diff'");
       if (!answered_.empty())
         return usageError("'--undo' cannot be combined with " + optionName(answered_.front()));
       if (!hasScenery) return usageError("'--undo' needs a SCENERY operand");
@@ -469,6 +479,7 @@ class CommandReader {
     if (!backupGiven_ && backupDefault_ != nullptr && !takeBackup(backupDefault_))
       return usageError("invalid value '" + std::string(backupDefault_) +
                         "' of SCENERY_BACKUP (numbered or simple)");
+    if (answers.showDiff && !answers.dryRun) return usageError("'--diff' needs '--dry-run'");
     if (!operationGiven) {
       if (answers.dryRun) return usageError("'--dry-run' needs '--operation'");
       if (!answered_.empty())

@@ -28,6 +28,7 @@ struct BatchAnswers {
   bool createMap = false;                // Delete, Cut, Paste, Reorder
   bool moveCentre = false;               // Move All
   bool dryRun = false;                   // everything but the writing
+  bool showDiff = false;                 // a dry run's: what the scenery would become
   // --backup, or SCENERY_BACKUP when it is not given; the screen's runs
   // take it too.
   BackupStyle backup = BackupStyle::Simple;

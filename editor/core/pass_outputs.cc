@@ -161,6 +161,13 @@ void PassOutputs::passOn(PassInputs& next, const std::string& sourceName) {
   if (hasMap() && mapFile_.complete() != 0) failMap();
 }
 
+int PassOutputs::writtenDestination(int& fd) {
+  files::OutputFile& output = destinationFile_.output();
+  fd = output.fd();
+  if (fd < 0) return EBADF;
+  return output.sync() ? 0 : output.lastError();
+}
+
 void PassOutputs::complete() {
   if (hasCut() && cutFile_.complete() != 0) cutWriter_.failFinish();
   if (destinationFile_.complete() != 0) destinationWriter_.failFinish();

@@ -62,6 +62,10 @@ class PassOutputs {
   // and its temporary cut file the CUT file `next` reads; its MAP file is
   // completed and waits for the commit of the next pass.
   void passOn(PassInputs& next, const std::string& sourceName);
+  // Writes out what the destination's buffer holds and gives its
+  // descriptor, still the destination's, to read back what the pass wrote:
+  // a dry run's diff. 0 or the error.
+  [[nodiscard]] int writtenDestination(int& fd);
   // Every output written out, forced to stable storage, given its mode and
   // closed, each step checked.
   void complete();

@@ -16,7 +16,9 @@
 
 #include "builders/scenery_builder.h"
 #include "checkers/json_check.h"
-#include "lister/diff_matching.h"
+#include "diff/compared_scenery.h"
+#include "diff/matching.h"
+#include "lister/inspected_scenery.h"
 #include "tests/support/child_process.h"
 #include "tests/support/random_scenery.h"
 #include "tests/support/temp_dir.h"
@@ -242,11 +244,18 @@ bool wholeUnitsRewrite(const lister::InspectedRecord& old, const lister::Inspect
          now.location.v == old.location.v;
 }
 
-void expectAccountedFor(const lister::SectionDiff& section) {
+// A record as the lister finds it, by its section and listing number.
+const lister::InspectedRecord& recordOf(const lister::InspectedScenery& scenery,
+                                        SectionKind section, int number) {
+  return scenery.records[scenery.sections[static_cast<std::size_t>(section)].first +
+                         static_cast<std::size_t>(number - 1)];
+}
+
+void expectAccountedFor(const diff::SectionDiff& section) {
   std::set<int> olds, news;
-  for (const lister::RecordPair& pair : section.reordered)
+  for (const diff::RecordPair& pair : section.reordered)
     olds.insert(pair.oldNumber), news.insert(pair.newNumber);
-  for (const lister::MovedRecord& moved : section.moved)
+  for (const diff::MovedRecord& moved : section.moved)
     olds.insert(moved.oldNumber), news.insert(moved.newNumber);
   for (int number : section.removed) olds.insert(number);
   for (int number : section.added) news.insert(number);
@@ -288,18 +297,20 @@ TEST(DiffProgram, AgreesWithEveryOperationsSummary) {
       ByteVector oldFile = readFile(dir / "TOWN.BAK"), newFile = readFile(dir / "TOWN.SC1");
       lister::InspectedScenery old = lister::inspect("TOWN.BAK", oldFile);
       lister::InspectedScenery now = lister::inspect("TOWN.SC1", newFile);
-      lister::SceneryDiff diff = lister::diffSceneries({old, oldFile}, {now, newFile});
-      EXPECT_TRUE(diff.header.empty());
+      diff::ComparedScenery oldCompared = diff::compared("TOWN.BAK", oldFile);
+      diff::ComparedScenery newCompared = diff::compared("TOWN.SC1", newFile);
+      diff::SceneryDiff found = diff::diffSceneries({oldCompared, oldFile}, {newCompared, newFile});
+      EXPECT_TRUE(found.header.empty());
       bool reorder = std::string(op.operation) == "reorder";
-      for (const lister::SectionDiff& section : diff.sections) {
+      for (const diff::SectionDiff& section : found.sections) {
         const SectionLayout& layout = sectionLayout(section.section);
         SCOPED_TRACE(layout.name);
         expectAccountedFor(section);
         std::map<std::string, int>& counts = summary[layout.name];
         int rewrites = 0;
-        for (const lister::MovedRecord& moved : section.moved)
-          rewrites += wholeUnitsRewrite(lister::recordOf(old, section.section, moved.oldNumber),
-                                        lister::recordOf(now, section.section, moved.newNumber));
+        for (const diff::MovedRecord& moved : section.moved)
+          rewrites += wholeUnitsRewrite(recordOf(old, section.section, moved.oldNumber),
+                                        recordOf(now, section.section, moved.newNumber));
         EXPECT_EQ(static_cast<int>(section.removed.size()),
                   counts["deleted"] + counts["cut"] + counts["dropped"]);
         EXPECT_EQ(static_cast<int>(section.added.size()), counts["pasted"]);

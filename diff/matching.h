@@ -16,15 +16,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "lister/inspected_scenery.h"
+#include "diff/compared_scenery.h"
 #include "scenery/byte_order.h"
 #include "scenery/layout.h"
 
-namespace lister {
+namespace diff {
 
 // A file looked at, with the bytes its records lie in.
 struct DiffSide {
-  const InspectedScenery& scenery;
+  const ComparedScenery& scenery;
   scenery::Bytes file;
 };
 
@@ -71,7 +71,7 @@ const char* headerFieldName(HeaderField field);
 SceneryDiff diffSceneries(const DiffSide& old, const DiffSide& now);
 
 // A record of a side by its section and listing number.
-const InspectedRecord& recordOf(const InspectedScenery& scenery, scenery::SectionKind section,
-                                int number);
+const ComparedRecord& recordOf(const ComparedScenery& scenery, scenery::SectionKind section,
+                               int number);
 
-}  // namespace lister
+}  // namespace diff

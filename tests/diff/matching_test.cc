@@ -1,8 +1,8 @@
-// How SCNLIST --diff matches the records of two sceneries: the longest
+// How a diff matches the records of two sceneries: the longest
 // common subsequence the O(ND) matcher finds, checked against a full
 // table on random lists; and on small sceneries, each kind of change
 // found as what it is, with the listing's numbers and the shift.
-#include "lister/diff_matching.h"
+#include "diff/matching.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "builders/scenery_builder.h"
-#include "lister/diff_sequence.h"
+#include "diff/sequence.h"
 
 namespace scenery::testing {
 namespace {
 
-using lister::HeaderField;
-using lister::SectionDiff;
+using diff::HeaderField;
+using diff::SectionDiff;
 
 // The length of a longest common subsequence, by the full table.
 std::size_t lcsLength(const std::string& a, const std::string& b) {
@@ -32,7 +32,7 @@ std::size_t lcsLength(const std::string& a, const std::string& b) {
 
 TEST(SequenceMatcher, FindsALongestCommonSubsequence) {
   std::mt19937 rng(7);
-  lister::SequenceMatcher matcher;
+  diff::SequenceMatcher matcher;
   for (int round = 0; round < 3000; ++round) {
     // Few letters make many matches; a common part makes long snakes.
     auto word = [&](int letters) {
@@ -77,20 +77,20 @@ ByteVector townOf(const std::vector<Record>& roadRecords, const std::string& des
   return builder.build();
 }
 
-lister::SceneryDiff diffOf(const ByteVector& oldFile, const ByteVector& newFile) {
-  lister::InspectedScenery old = lister::inspect("OLD.SC1", oldFile);
-  lister::InspectedScenery now = lister::inspect("NEW.SC1", newFile);
+diff::SceneryDiff diffOf(const ByteVector& oldFile, const ByteVector& newFile) {
+  diff::ComparedScenery old = diff::compared("OLD.SC1", oldFile);
+  diff::ComparedScenery now = diff::compared("NEW.SC1", newFile);
   EXPECT_TRUE(old.problems.empty());
   EXPECT_TRUE(now.problems.empty());
-  return lister::diffSceneries({old, oldFile}, {now, newFile});
+  return diff::diffSceneries({old, oldFile}, {now, newFile});
 }
 
-const SectionDiff& roadsOf(const lister::SceneryDiff& diff) {
+const SectionDiff& roadsOf(const diff::SceneryDiff& diff) {
   return diff.sections[static_cast<std::size_t>(SectionKind::Roads)];
 }
 
 TEST(SceneryDiff, IdenticalFilesAreTheSameScenery) {
-  lister::SceneryDiff diff = diffOf(townOf(roads()), townOf(roads()));
+  diff::SceneryDiff diff = diffOf(townOf(roads()), townOf(roads()));
   EXPECT_TRUE(diff.same());
   EXPECT_EQ(roadsOf(diff).unchanged, 10u);
 }
@@ -108,7 +108,7 @@ TEST(SceneryDiff, TellsEachKindOfChange) {
   Record added = plainRecord(SectionKind::Roads, at(16500, 16500)).byteAt(8, 99);
   records.insert(records.begin() + 7, added);
   // Now: roads 1 2 3' 4 5 7 8 new 9 0, numbered 1..10.
-  lister::SceneryDiff diff = diffOf(townOf(roads()), townOf(records));
+  diff::SceneryDiff diff = diffOf(townOf(roads()), townOf(records));
   const SectionDiff& section = roadsOf(diff);
   EXPECT_FALSE(diff.same());
   EXPECT_TRUE(diff.header.empty());
@@ -132,7 +132,7 @@ TEST(SceneryDiff, MovedAndReorderedRecordIsMoved) {
   Record last = plainRecord(SectionKind::Roads, at(16420, 16400)).byteAt(8, 0);
   records.erase(records.begin());
   records.push_back(last);
-  lister::SceneryDiff diff = diffOf(townOf(roads()), townOf(records));
+  diff::SceneryDiff diff = diffOf(townOf(roads()), townOf(records));
   const SectionDiff& section = roadsOf(diff);
   ASSERT_EQ(section.moved.size(), 1u);
   EXPECT_EQ(section.moved[0].oldNumber, 1);
@@ -145,7 +145,7 @@ TEST(SceneryDiff, AMarkerBeaconMovesByItsCoarseWords) {
   SceneryBuilder before, after;
   before.add(SectionKind::Navaids, navaid(kNavaidMarkerBeacon, at(16400, 16400), kMarkerOuter));
   after.add(SectionKind::Navaids, navaid(kNavaidMarkerBeacon, at(16403, 16398), kMarkerOuter));
-  lister::SceneryDiff diff = diffOf(before.build(), after.build());
+  diff::SceneryDiff diff = diffOf(before.build(), after.build());
   const SectionDiff& navaids = diff.sections[0];
   ASSERT_EQ(navaids.moved.size(), 1u);
   EXPECT_EQ(navaids.moved[0].du, 3);
@@ -173,7 +173,7 @@ TEST(SceneryDiff, NamesEveryHeaderFieldThatDiffers) {
   base.description("Town").centre(at(16405, 16405)).boundary(1000);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    lister::SceneryDiff diff = diffOf(base.build(), c.change(base).build());
+    diff::SceneryDiff diff = diffOf(base.build(), c.change(base).build());
     EXPECT_EQ(diff.header, c.fields);
     EXPECT_FALSE(diff.same());
   }

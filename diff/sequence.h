@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace lister {
+namespace diff {
 
 class SequenceMatcher {
  public:
@@ -133,4 +133,4 @@ class SequenceMatcher {
   std::vector<std::ptrdiff_t> backward_;
 };
 
-}  // namespace lister
+}  // namespace diff

@@ -1,13 +1,13 @@
-#include "lister/diff_matching.h"
+#include "diff/matching.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
-#include "lister/diff_sequence.h"
+#include "diff/sequence.h"
 
-namespace lister {
+namespace diff {
 namespace {
 
 using scenery::Bytes;
@@ -75,7 +75,7 @@ constexpr PlaceMasks kPlaceMasks;
 
 // The place area is hashed as it is and with its place bytes zeroed; the
 // rest of the record, the same in both, once.
-KeyedRecord keyed(const scenery::SectionLayout& layout, const InspectedRecord& record, Bytes file) {
+KeyedRecord keyed(const scenery::SectionLayout& layout, const ComparedRecord& record, Bytes file) {
   KeyedRecord key{file.subspan(record.offset, record.length), 0, 0, record.coarseOnly};
   std::array<std::uint8_t, kPlaceArea> area{}, placeless{};
   std::size_t areaSize = std::min(kPlaceArea, key.bytes.size());
@@ -167,7 +167,7 @@ class SectionMatching {
  private:
   static void keyAll(const DiffSide& side, std::vector<KeyedRecord>& keys) {
     keys.reserve(side.scenery.records.size());
-    for (const InspectedRecord& record : side.scenery.records)
+    for (const ComparedRecord& record : side.scenery.records)
       keys.push_back(keyed(scenery::sectionLayout(record.section), record, side.file));
   }
 
@@ -341,8 +341,8 @@ SectionDiff SectionMatching::result(SectionKind section) const {
 }
 
 SectionDiff SectionMatching::match(SectionKind section) {
-  const InspectedSection& oldSection = old_.scenery.sections[static_cast<std::size_t>(section)];
-  const InspectedSection& newSection = now_.scenery.sections[static_cast<std::size_t>(section)];
+  const ComparedSection& oldSection = old_.scenery.sections[static_cast<std::size_t>(section)];
+  const ComparedSection& newSection = now_.scenery.sections[static_cast<std::size_t>(section)];
   layout_ = &scenery::sectionLayout(section);
   oldFirst_ = oldSection.first;
   oldCount_ = oldSection.count;
@@ -376,15 +376,15 @@ bool SceneryDiff::same() const {
                                        [](const SectionDiff& section) { return section.same(); });
 }
 
-const InspectedRecord& recordOf(const InspectedScenery& scenery, SectionKind section, int number) {
-  const InspectedSection& listed = scenery.sections[static_cast<std::size_t>(section)];
+const ComparedRecord& recordOf(const ComparedScenery& scenery, SectionKind section, int number) {
+  const ComparedSection& listed = scenery.sections[static_cast<std::size_t>(section)];
   return scenery.records[listed.first + static_cast<std::size_t>(number - 1)];
 }
 
 SceneryDiff diffSceneries(const DiffSide& old, const DiffSide& now) {
   SceneryDiff diff;
-  const InspectedScenery& a = old.scenery;
-  const InspectedScenery& b = now.scenery;
+  const ComparedScenery& a = old.scenery;
+  const ComparedScenery& b = now.scenery;
   if (a.description != b.description) diff.header.push_back(HeaderField::Description);
   if (a.header.centre() != b.header.centre()) diff.header.push_back(HeaderField::Centre);
   if (a.header.boundary() != b.header.boundary()) diff.header.push_back(HeaderField::Boundary);
@@ -394,4 +394,4 @@ SceneryDiff diffSceneries(const DiffSide& old, const DiffSide& now) {
   return diff;
 }
 
-}  // namespace lister
+}  // namespace diff
