@@ -154,6 +154,37 @@ TEST(BatchRun, DryRunWritesNothingAndTellsWhatTheRunDoes) {
   }
 }
 
+// With --diff a dry run tells, after its summary, what SCNLIST --diff
+// tells of the backup and the new file once the run has made the edit;
+// and still writes nothing.
+TEST(BatchRun, DryRunDiffIsTheDiffOfTheRunsFiles) {
+  for (const Edit& edit : kEdits) {
+    SCOPED_TRACE(edit.name);
+    ScopedTempDir dir;
+    writeDemoFiles(dir);
+    const Snapshot before = snapshot(dir);
+    Arguments options = withDryRun(edit.options);
+    options.insert(options.begin(), "--diff");
+    ChildOutcome dryRun = keldrin(dir, options);
+    ASSERT_EQ(dryRun.exitStatus, 0) << dryRun.errors;
+    EXPECT_TRUE(snapshot(dir) == before);
+    ChildOutcome plain = keldrin(dir, withDryRun(edit.options));
+    ASSERT_EQ(keldrin(dir, edit.options).exitStatus, 0);
+    const std::string name = edit.options.back();
+    ChildRun lister;
+    lister.directory = dir.path();
+    lister.arguments = {"--diff", name + ".BAK", name + ".SC1"};
+    ChildOutcome diff = runChild(SCNLIST_PATH, lister);
+    EXPECT_LE(diff.exitStatus, 1) << diff.errors;
+    // The same report, its two names those of the dry run.
+    std::string names = "--- " + name + ".BAK\n+++ " + name + ".SC1\n";
+    ASSERT_EQ(diff.screen.rfind(names, 0), 0u) << diff.screen;
+    EXPECT_EQ(dryRun.screen, plain.screen + "--- " + name + ".SC1\n+++ " + name +
+                                 ".SC1 as the edit would write it\n" +
+                                 diff.screen.substr(names.size()));
+  }
+}
+
 // The counts of one section line of the summary, by their words; none
 // for "unchanged".
 std::map<std::string, int> countsOf(const std::string& line) {

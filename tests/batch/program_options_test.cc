@@ -55,12 +55,13 @@ TEST(ProgramOptions, AnswersFromOptions) {
                  a.moveCentre = true;
                })},
       {"delete's own answers",
-       {"TOWN", "--operation=delete", "--no-see-objects", "--map", "--dry-run"},
+       {"TOWN", "--operation=delete", "--no-see-objects", "--map", "--dry-run", "--diff"},
        answers(OperationCode::Delete,
                [](BatchAnswers& a) {
                  a.selection.toggle(scenery::kSeeObjectsEntry);
                  a.createMap = true;
                  a.dryRun = true;
+                 a.showDiff = true;
                })},
       {"a CUT file",
        {"--operation=paste", "--cut-file", "GROUP", "TOWN"},
@@ -160,6 +161,7 @@ TEST(ProgramOptions, UsageErrors) {
       {{"--operation=copy", "--cut-file=", "TOWN"},
        "invalid argument '' for '--cut-file' (a file name)"},
       {{"--dry-run", "TOWN"}, "'--dry-run' needs '--operation'"},
+      {{"--operation=move", "--diff", "TOWN"}, "'--diff' needs '--dry-run'"},
       {{"--keep-markers", "TOWN"}, "'--keep-markers' needs '--operation'"},
       {{"--operation=move", "--map", "TOWN"}, "'--map' does not apply to '--operation=move'"},
       {{"--operation=move-all", "--cut-file=G", "TOWN"},
@@ -182,6 +184,7 @@ TEST(ProgramOptions, UsageErrors) {
       {{"--undo"}, "'--undo' needs a SCENERY operand"},
       {{"--undo", "--operation=move", "TOWN"}, "'--undo' cannot be combined with '--operation'"},
       {{"--dry-run", "--undo", "TOWN"}, "'--undo' cannot be combined with '--dry-run'"},
+      {{"--diff", "--undo", "TOWN"}, "'--undo' cannot be combined with '--diff'"},
       {{"--undo", "--no-map", "TOWN"}, "'--undo' cannot be combined with '--no-map'"},
       {{"--backup=always", "TOWN"},
        "invalid argument 'always' for '--backup' (numbered or simple)"},
