@@ -76,7 +76,8 @@ for target in fuzz_lister fuzz_editor; do
     ls -l "$crashes" >&2
     tail -n 40 "build-fuzz/$target.log" >&2
   else
-    cat "build-fuzz/$target.log" "$jobs_dir"/*.log 2>/dev/null |
+    # A single process leaves no job logs.
+    { cat "build-fuzz/$target.log"; cat "$jobs_dir"/*.log 2>/dev/null || true; } |
       grep -E '^stat::number_of_executed_units|^stat::new_units_added' | sed "s/^/$target /"
   fi
 done
