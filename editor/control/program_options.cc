@@ -1,5 +1,6 @@
 #include "editor/control/program_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -357,9 +358,16 @@ class CommandReader {
   bool takeOperation(const std::string& value) {
     for (const scenery::OperationName& known : scenery::kOperationNames) {
       if (!sameLetters(value, known.option)) continue;
+      // A script that says two operations means one of them by mistake;
+      // taking the last would edit the file the other way.
+      std::string name = "'--operation=" + std::string(known.option) + "'";
+      if (!operationName_.empty() && operationName_ != name) {
+        usageError(operationName_ + " conflicts with " + name);
+        return false;
+      }
       command_.answers.operation = operationCode(known);
       asked_ = questionsOf(command_.answers.operation);
-      operationName_ = "'--operation=" + std::string(known.option) + "'";
+      operationName_ = name;
       return true;
     }
     return invalid(value, kOperation, "move, move-all, delete, copy, cut, paste or reorder");
@@ -464,6 +472,14 @@ class CommandReader {
   // The options together: each needs the others it goes with.
   ProgramCommand check() {
     const BatchAnswers& answers = command_.answers;
+    // A typed name refuses control characters; an operand holding one
+    // would name files whose names reach the terminal and the MAP raw.
+    for (const std::string& operand : command_.operands)
+      if (std::any_of(operand.begin(), operand.end(), [](char c) {
+            auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F;
+          }))
+        return usageError("a SCENERY name may not hold a control character");
     bool hasScenery = !command_.operands.empty();
     bool operationGiven = answers.operation != OperationCode::None;
     if (undo_) {

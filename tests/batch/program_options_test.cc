@@ -161,6 +161,13 @@ TEST(ProgramOptions, UsageErrors) {
       {{"--operation=copy", "--cut-file=", "TOWN"},
        "invalid argument '' for '--cut-file' (a file name)"},
       {{"--dry-run", "TOWN"}, "'--dry-run' needs '--operation'"},
+      // Two different operations: one of them is a mistake.
+      {{"--operation=move", "--operation=delete", "TOWN"},
+       "'--operation=move' conflicts with '--operation=delete'"},
+      // A name the screen's prompt would refuse.
+      {{"--operation=move", "nl\nx"}, "a SCENERY name may not hold a control character"},
+      {{"--undo", "TOWN", "\x1b[31mRED"}, "a SCENERY name may not hold a control character"},
+      {{"A\x7f"}, "a SCENERY name may not hold a control character"},
       {{"--operation=move", "--diff", "TOWN"}, "'--diff' needs '--dry-run'"},
       {{"--keep-markers", "TOWN"}, "'--keep-markers' needs '--operation'"},
       {{"--operation=move", "--map", "TOWN"}, "'--map' does not apply to '--operation=move'"},
