@@ -1,7 +1,7 @@
 # The tests of a Windows build (cmake/mingw-w64.cmake), run under the
 # toolchain's emulator (wine) by ctest. Only tests that need neither POSIX
-# nor KELDRIN are here: the scenery format's, and the lister's own
-# functions that touch no file. The rest of the suite (the shared support,
+# nor KELDRIN are here: the scenery format's, the record-level diff's,
+# and the lister's own functions that touch no file. The rest of the suite (the shared support,
 # which needs the editor, pty, child processes and POSIX temporaries) waits
 # for KELDRIN's Windows file system and console device.
 #
@@ -30,5 +30,7 @@ endfunction()
 file(GLOB scenery_sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/scenery CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/scenery/*.cc)
 scenery_windows_tests(scenery ${scenery_sources})
-scenery_windows_tests(lister fixed_decimal_test.cc diff_matching_test.cc)
+scenery_windows_tests(lister fixed_decimal_test.cc)
 target_link_libraries(lister_tests PRIVATE lister_core)
+scenery_windows_tests(diff matching_test.cc)
+target_link_libraries(diff_tests PRIVATE scenery_diff)
