@@ -1,7 +1,6 @@
-// A checker of JSON text (RFC 8259): one value, objects, arrays, strings
-// with their escapes, numbers, true, false and null, and nothing after the
-// value but white space. Used by the lister's fuzz target on every document
-// --json writes; it throws nothing.
+// Whether a text is one JSON document as SCNLIST promises to write it:
+// the strict reader of json_value.h, for tests that need only its verdict.
+// It throws nothing.
 #pragma once
 
 #include <string>
