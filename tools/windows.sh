@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Cross-builds for 64-bit Windows with MinGW-w64 (cmake/mingw-w64.cmake, in
-# build-windows) and runs under wine what runs there today: the tests of
-# tests/windows.cmake through ctest; SCNLIST on the demo scenery through
-# pipes, its listing, --check, --json, --svg and --diff compared byte for
-# byte with the Linux build's; and make_demo's scenery against the
-# committed one. KELDRIN and the rest of the suite are left out of the
-# Windows build until KELDRIN has its Windows file system and console
-# device.
+# build-windows) and runs under wine, in a wine prefix of its own: the
+# tests of tests/windows.cmake through ctest; the ZIP made by CPack, its
+# list of files checked; the programs unpacked from it on the demo scenery
+# through pipes, SCNLIST's listing, --check, --json, --svg and --diff
+# compared byte for byte with the Linux build's; and make_demo's scenery
+# against the committed one. tools/test.sh runs it.
 #
 #   tools/windows.sh        JOBS=N for the build's parallel jobs (default nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
+# Nothing here reads the terminal: under CI standard input may be closed,
+# and wine must never wait on it.
+exec </dev/null
 
 # shellcheck source=tools/packages.sh
 source tools/packages.sh
@@ -18,6 +21,8 @@ extra=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || extra+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || extra+=(wine)
 [[ -x /usr/lib/wine/wine64 ]] || extra+=(wine64)
+# groff renders the manual pages as text for the ZIP.
+command -v groff >/dev/null || extra+=(groff-base)
 # googletest's sources, built for Windows with the tests.
 gtest_source=/usr/src/googletest
 [[ -e $gtest_source/googletest/CMakeLists.txt ]] || extra+=(googletest)
@@ -32,13 +37,18 @@ cmake --build build -j "$jobs" --target SCNLIST
 # before the first program (the build runs the test programs to list their
 # tests): otherwise each run makes it again (seconds) or waits on the
 # services it starts.
+# No display, and no offer to install wine's Mono or Gecko into the
+# prefix: a fresh machine makes it without asking anything. Every run of
+# a program under wine has a time limit, so that a wine that waits on
+# something ends the script instead of hanging it.
 scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
 mkdir "$WINEPREFIX"
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'timeout 30 wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 echo "== starting wine"
-wineserver -p
-wine wineboot >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1
+timeout 120 wine wineboot >/dev/null 2>&1
 
 echo "== the Windows build"
 cmake -S . -B build-windows --no-warn-unused-cli -Wno-dev \
@@ -47,13 +57,34 @@ cmake -S . -B build-windows --no-warn-unused-cli -Wno-dev \
 # The build lists each test program's tests by running it under wine.
 cmake --build build-windows -j "$jobs"
 echo "== the Windows tests under wine"
-ctest --test-dir build-windows --output-on-failure -j "$jobs"
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300
+
+echo "== the ZIP"
+# scenery-tools-VERSION-win64, VERSION the project's.
+package=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' build-windows/CPackConfig.cmake)
+rm -f "build-windows/$package.zip"
+(cd build-windows && cpack -G ZIP >/dev/null)
+expected=(DEMO.SC1 KELDRIN.txt LICENSE.txt README.txt SCNLIST.exe SCNLIST.txt)
+[[ -e build-windows/editor/KELDRIN.exe ]] && expected+=(KELDRIN.exe)
+# Every file in the package's one folder, and nothing else.
+listed=$(cmake -E tar tf "build-windows/$package.zip" | sort)
+wanted=$(printf "$package/%s\n" "${expected[@]}" | sort)
+if [[ $listed != "$wanted" ]]; then
+  echo "windows.sh: $package.zip holds other files than expected:" >&2
+  diff <(echo "$wanted") <(echo "$listed") >&2 || true
+  exit 1
+fi
+echo "$package.zip: ${expected[*]}"
+# What follows runs the programs unpacked from the ZIP, as users get them.
+(cd "$scratch" && cmake -E tar xf "$root/build-windows/$package.zip")
+unpacked=$scratch/$package
+
 linux_lister=$PWD/build/lister/SCNLIST
-windows_lister=$PWD/build-windows/lister/SCNLIST.exe
+windows_lister=$unpacked/SCNLIST.exe
 make_demo=$PWD/build-windows/examples/make_demo.exe
 
 # Static programs: only the system's own DLLs, none of MinGW's runtime.
-for program in "$windows_lister" "$make_demo" build-windows/tests/*_tests.exe; do
+for program in "$unpacked"/*.exe "$make_demo" build-windows/tests/*_tests.exe; do
   if x86_64-w64-mingw32-objdump -p "$program" | grep -i 'DLL Name: lib'; then
     echo "windows.sh: ${program##*/} needs a MinGW runtime DLL" >&2
     exit 1
@@ -70,7 +101,7 @@ compare() {
   local linux_status=0 windows_status=0
   (cd examples && "$linux_lister" "$@" <"$input" >"$scratch/linux.out" 2>"$scratch/linux.err") ||
     linux_status=$?
-  (cd examples && wine "$windows_lister" "$@" <"$input" >"$scratch/windows.out" \
+  (cd examples && timeout 60 wine "$windows_lister" "$@" <"$input" >"$scratch/windows.out" \
     2>"$scratch/windows.err") || windows_status=$?
   local verdict=same
   if ! cmp -s "$scratch/linux.out" "$scratch/windows.out"; then
@@ -99,7 +130,7 @@ compare /dev/null --json DEMO.SC1 MISSING.SC1
 compare /dev/null --frobnicate
 
 echo "== make_demo under wine against the committed demo scenery"
-(cd "$scratch" && wine "$make_demo" DEMO.SC1)
+(cd "$scratch" && timeout 60 wine "$make_demo" DEMO.SC1)
 if cmp examples/DEMO.SC1 "$scratch/DEMO.SC1"; then
   echo "make_demo DEMO.SC1                           same"
 else
