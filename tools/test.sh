@@ -2,9 +2,10 @@
 # Builds everything with warnings as errors and runs the whole test suite;
 # then builds everything once more with clang, whose checks also see a
 # result dropped through a virtual call, without running it again; then
+# the file-safety tests once more with the portable file calls only; the
+# Windows build with its tests and programs under wine (tools/windows.sh);
 # the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# the file-safety tests once more with the portable file calls only, and a
-# bounded run of every fuzz target.
+# and a bounded run of every fuzz target.
 #
 #   tools/test.sh            everything (what CI runs)
 #   tools/test.sh --quick    the test suite of the normal build only
@@ -57,6 +58,8 @@ echo "== the file-safety tests with the portable file calls only"
 cmake -S . -B build-fallbacks -DSCENERY_WERROR=ON -DSCENERY_POSIX_FALLBACKS=ON
 cmake --build build-fallbacks -j "$jobs" --target files_tests batch_tests
 ctest --test-dir build-fallbacks --output-on-failure -j "$jobs" -R '^(files\.|batch\.Undo)'
+echo "== the Windows build, tested under wine"
+JOBS=$jobs tools/windows.sh
 echo "== the test suite under the sanitizers"
 tools/sanitize.sh
 echo "== bounded fuzz runs"
