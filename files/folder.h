@@ -35,6 +35,9 @@ class Folder {
   // 0 when the path still leads to the directory opened; kFolderReplaced
   // when it leads to another or to nothing; else the error.
   [[nodiscard]] int checkStillAtPath() const;
+  // The directory's status as it was opened: its device and file id say
+  // which directory it is.
+  const FileStatus& status() const { return status_; }
   // Whether the two are one directory.
   [[nodiscard]] bool sameAs(const Folder& other) const;
   // Forces the directory's entries (its renames) to stable storage.

@@ -99,17 +99,28 @@ int PendingFile::create(const Folder& folder, const std::string& name) {
   return createIn(name);
 }
 
-int PendingFile::createIn(const std::string& name) {
+int PendingFile::create(const Folder& folder, const std::string& name, const FileStatus& original) {
+  abandon();
+  if (int error = folder_.openSameAs(folder)) return error;
+  return createIn(name, &original);
+}
+
+Permissions PendingFile::modeFor(const std::string& name) {
+  FileStatus replaced;
+  if (system_.linkStatus(here(name), replaced) == 0 && replaced.isRegular())
+    return replaced.permissions;
+  return system_.newFilePermissions();
+}
+
+int PendingFile::createIn(const std::string& name, const FileStatus* original) {
   committed_ = false;
   keepOwner_ = false;
+  if (original) keepOwnerAndModeOf(*original);
   targetName_ = name;
   target_ = folder_.shown(name);
   const std::string targets[] = {name};
-  removeLeftoverTemporaries(system_, here("."), targets);
-  mode_ = system_.newFilePermissions();
-  FileStatus replaced;
-  if (system_.linkStatus(here(name), replaced) == 0 && replaced.isRegular())
-    mode_ = replaced.permissions;
+  leftovers_->remove(system_, folder_, targets);
+  if (!keepOwner_) mode_ = modeFor(name);
   int fd = -1;
   int error = system_.createUnnamed(here(name), kWhileWriting, fd);
   unnamed_ = error == 0;

@@ -13,6 +13,7 @@
 #include "files/file_system.h"
 #include "files/folder.h"
 #include "files/input_file.h"
+#include "files/leftover_temporaries.h"
 #include "files/output_file.h"
 
 namespace files {
@@ -54,6 +55,11 @@ class PendingFile {
  public:
   explicit PendingFile(FileSystem& system)
       : system_(system), folder_(system), output_(system), kept_(system) {}
+  // One whose creates look for leftover temporaries in the listings the
+  // run keeps, `leftovers`, instead of listing the folder each time.
+  PendingFile(FileSystem& system, LeftoverTemporaries& leftovers) : PendingFile(system) {
+    leftovers_ = &leftovers;
+  }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { abandon(); }
@@ -67,6 +73,11 @@ class PendingFile {
   [[nodiscard]] int create(const std::string& target);
   // The same, for the file `name` in `folder`, which it keeps a handle of.
   [[nodiscard]] int create(const Folder& folder, const std::string& name);
+  // The same, for a file that is to get the owner, group and mode of
+  // `original`, the file it replaces, open already (see keepOwnerAndModeOf):
+  // the target's own mode is not looked up.
+  [[nodiscard]] int create(const Folder& folder, const std::string& name,
+                           const FileStatus& original);
   // A file without a name for the run to read back; it is never committed.
   // Where the file system has no unnamed files, the name it has for a
   // moment is one of a temporary for `forName`, which a later create of
@@ -108,7 +119,11 @@ class PendingFile {
   void abandon();
 
  private:
-  [[nodiscard]] int createIn(const std::string& name);
+  // With `original`, the file gets its owner and mode.
+  [[nodiscard]] int createIn(const std::string& name, const FileStatus* original = nullptr);
+  // The mode the completed file gets: the regular file it replaces keeps
+  // its own, else a new file's.
+  Permissions modeFor(const std::string& name);
   // Gives the completed unnamed file a temporary name and closes it.
   [[nodiscard]] int nameUnnamed();
   Entry here(const std::string& name) const { return folder_.entry(name); }
@@ -121,6 +136,8 @@ class PendingFile {
   std::string targetName_;
   std::string temporary_;
   KeptName kept_;  // the replaced file while a commit may be undone
+  LeftoverTemporaries ownLeftovers_;
+  LeftoverTemporaries* leftovers_ = &ownLeftovers_;
   bool committed_ = false;
   bool unnamed_ = false;
   bool keepOwner_ = false;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
 
 #include "files/errors.h"
 #include "files/paths.h"
@@ -77,19 +76,13 @@ bool isTemporaryNameOf(std::string_view name, std::string_view target) {
   return name.substr(prefix.size()).find_first_not_of(letters) == std::string_view::npos;
 }
 
-void removeLeftoverTemporaries(FileSystem& system, const Entry& directory,
-                               std::span<const std::string> targets) {
-  std::vector<std::string> names;
-  if (system.listNames(directory, names) != 0) return;
-  for (const std::string& name : names)
-    for (const std::string& target : targets)
-      if (isTemporaryNameOf(name, target)) {
-        FileStatus status;
-        Entry leftover(directory.directory, besideIn(directory.name, name));
-        // Only files: a directory or link of such a name is not ours.
-        if (system.linkStatus(leftover, status) == 0 && status.isRegular())
-          ignoreError(system.unlink(leftover));  // tidying only
-      }
+bool hasTemporaryShape(std::string_view name) {
+  // ".", at least one byte of the target, "." and the random letters.
+  if (name.size() < kRandomLetters + 3 || name.front() != '.') return false;
+  if (name[name.size() - kRandomLetters - 1] != '.') return false;
+  std::string_view letters(kNameLetters, sizeof kNameLetters - 1);
+  return name.substr(name.size() - kRandomLetters).find_first_not_of(letters) ==
+         std::string_view::npos;
 }
 
 }  // namespace files

@@ -3,7 +3,6 @@
 // that exists, or without any name where only the run reads them back.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,10 +42,8 @@ constexpr int kTemporaryNameTries = 64;
 // last component).
 [[nodiscard]] bool isTemporaryNameOf(std::string_view name, std::string_view target);
 
-// Removes, from the directory, the temporaries of the targets (last
-// components) that a run killed before it could remove them left behind;
-// for a caller that holds the lock of the run that makes them. Best effort.
-void removeLeftoverTemporaries(FileSystem& system, const Entry& directory,
-                               std::span<const std::string> targets);
+// Whether `name` has the shape of a name temporaryNameBeside makes for
+// some target: a look at a few bytes, to pass over a folder's other files.
+[[nodiscard]] bool hasTemporaryShape(std::string_view name);
 
 }  // namespace files

@@ -69,17 +69,15 @@ void runAll(RunContext& run, const std::string& given, const BatchAnswers& answe
   runPasses(run, frontEnd);
 }
 
-}  // namespace
-
-BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given,
-                              const BatchAnswers& answers) {
+BatchOutcome runOne(files::FileSystem& files, const std::string& given, const BatchAnswers& answers,
+                    files::LeftoverTemporaries& leftovers) {
   NoScreen screen;
   BatchOutcome outcome;
   files::DryRunFileSystem dryRunFiles(files);
   files::FileSystem& used = answers.dryRun ? dryRunFiles : files;
   {
     // The run's files are removed, when it fails, as the context goes.
-    auto run = std::make_unique<RunContext>(screen, used);
+    auto run = std::make_unique<RunContext>(screen, used, leftovers);
     BatchFrontEnd frontEnd(answers);
     std::string diffText;
     std::optional<RunFailure> failure = failureOf([&] {
@@ -98,11 +96,20 @@ BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given
   return outcome;
 }
 
+}  // namespace
+
+BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given,
+                              const BatchAnswers& answers) {
+  files::LeftoverTemporaries leftovers;
+  return runOne(files, given, answers, leftovers);
+}
+
 int runEachWithoutScreen(files::FileSystem& files, const std::vector<std::string>& sceneries,
                          const BatchAnswers& answers, const BatchTeller& tell) {
   int status = command_line::kExitSuccess;
+  files::LeftoverTemporaries leftovers;
   for (std::size_t i = 0; i < sceneries.size(); ++i) {
-    BatchOutcome outcome = runWithoutScreen(files, sceneries[i], answers);
+    BatchOutcome outcome = runOne(files, sceneries[i], answers, leftovers);
     tell(sceneries[i], outcome);
     if (outcome.status != command_line::kExitSuccess) status = command_line::kExitFailure;
     if (interruptRequested()) {

@@ -37,8 +37,10 @@ using BatchTeller = std::function<void(const std::string& given, const BatchOutc
 
 // Edits each scenery in turn exactly as a run of its own would (its own
 // lock, transaction and backup); one that cannot be edited is left as it
-// was and the others go on. Nothing is kept from one to the next, so the
-// memory does not grow with their number. A signal that interrupts one
+// was and the others go on. Nothing is kept from one to the next but, for
+// each folder, the names in it that could be leftover temporaries (listed
+// once for all the sceneries there), so the memory does not grow with
+// their number. A signal that interrupts one
 // ends the run there. Returns 0 when every edit was made (or would be),
 // else 1.
 int runEachWithoutScreen(files::FileSystem& files, const std::vector<std::string>& sceneries,

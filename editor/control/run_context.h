@@ -10,11 +10,16 @@
 #include "editor/core/scenery_source.h"
 #include "editor/screens/terminal.h"
 #include "files/file_system.h"
+#include "files/leftover_temporaries.h"
 
 namespace keldrin {
 
 struct RunContext {
   RunContext(Terminal& terminal, files::FileSystem& system) : screen(terminal), files(system) {}
+  // A run among several of one command: the folders' listings for leftover
+  // temporaries are the command's, each folder listed once.
+  RunContext(Terminal& terminal, files::FileSystem& system, files::LeftoverTemporaries& shared)
+      : screen(terminal), files(system), leftovers(shared) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
@@ -22,12 +27,15 @@ struct RunContext {
   // Every file of the run is opened, renamed and removed through it.
   files::FileSystem& files;
   RunPlan plan;
+  files::LeftoverTemporaries ownLeftovers;
+  // Where the run looks for temporaries that killed runs left.
+  files::LeftoverTemporaries& leftovers = ownLeftovers;
   // The scenery file, open and locked from the start of the run to its end.
-  ScenerySource source{files};
+  ScenerySource source{files, leftovers};
   // Large (the record buffer and the file buffers), so on the heap; a
   // Reorder's second pass gets a fresh one, and the first pass is kept
   // until the end for its MAP file, which the end of the run commits.
-  std::unique_ptr<Pass> pass = std::make_unique<Pass>(files);
+  std::unique_ptr<Pass> pass = std::make_unique<Pass>(files, leftovers);
   std::unique_ptr<Pass> firstPass;
   // What a run that made its edit must still tell: a step after the
   // scenery's rename that failed. Empty when there is none.

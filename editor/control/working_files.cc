@@ -77,7 +77,7 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
 void reopenForPaste(RunContext& run) {
   const FileNames& names = run.plan.names;
   run.firstPass = std::move(run.pass);
-  run.pass = std::make_unique<Pass>(run.files);
+  run.pass = std::make_unique<Pass>(run.files, run.leftovers);
   run.firstPass->outputs.passOn(run.pass->inputs, names.scenery);
   run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
                                       run.source.status());

@@ -17,7 +17,8 @@
 namespace keldrin {
 
 struct Pass {
-  explicit Pass(files::FileSystem& system) : inputs(system, record), outputs(system, record) {}
+  Pass(files::FileSystem& system, files::LeftoverTemporaries& leftovers)
+      : inputs(system, record), outputs(system, record, leftovers) {}
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 

@@ -78,11 +78,12 @@ RunFailure commitFailure(const files::CommitFailure& failure, const std::string&
 
 }  // namespace
 
-PassOutputs::PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record)
+PassOutputs::PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record,
+                         files::LeftoverTemporaries& leftovers)
     : system_(system),
-      destinationFile_(system),
-      cutFile_(system),
-      mapFile_(system),
+      destinationFile_(system, leftovers),
+      cutFile_(system, leftovers),
+      mapFile_(system, leftovers),
       destinationWriter_(destinationFile_.output(), record, kDestinationWriteSites,
                          "Unable to write output file %s, Line %d"),
       cutWriter_(cutFile_.output(), record, kCutWriteSites, "Unable to write to %s, Line %d") {}
@@ -91,9 +92,8 @@ void PassOutputs::createDestination(const files::Folder& folder, const std::stri
                                     const std::string& name, const files::FileStatus& original) {
   destinationWriter_.setName(name);
   destinationName_ = name;
-  if (int error = destinationFile_.create(folder, target))
+  if (int error = destinationFile_.create(folder, target, original))
     throw openFailure("destination", name, error);
-  destinationFile_.keepOwnerAndModeOf(original);
 }
 
 void PassOutputs::createCut(const std::string& name) {

@@ -15,6 +15,7 @@
 #include "editor/core/pass_inputs.h"
 #include "editor/core/record_io.h"
 #include "files/file_system.h"
+#include "files/leftover_temporaries.h"
 #include "files/pending_file.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
@@ -27,7 +28,10 @@ enum class MapText { Title, Line, SectionHead };
 
 class PassOutputs {
  public:
-  PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record);
+  // Leftover temporaries at the outputs' names are looked for in the
+  // listings `leftovers` keeps.
+  PassOutputs(files::FileSystem& system, scenery::RecordBuffer& record,
+              files::LeftoverTemporaries& leftovers);
   PassOutputs(const PassOutputs&) = delete;
   PassOutputs& operator=(const PassOutputs&) = delete;
 

@@ -12,7 +12,6 @@
 #include "files/file_identity.h"
 #include "files/locked_source.h"
 #include "files/paths.h"
-#include "files/temporary_file.h"
 #include "scenery/file_names.h"
 #include "scenery/layout.h"
 #include "scenery/structure_check.h"
@@ -77,9 +76,9 @@ void ScenerySource::open(const std::string& name) {
 void ScenerySource::removeLeftovers() {
   // Holding the lock, this run is the only one that makes temporaries of
   // these names: any there are a killed run's. A second name of the file
-  // removed changes its status, which is read again after.
+  // removed changes its status, which is then read again.
   const std::string names[] = {nameInFolder_, std::string(files::lastComponent(backupName()))};
-  files::removeLeftoverTemporaries(system_, folder_.entry("."), names);
+  if (!leftovers_.remove(system_, folder_, names)) return;
   if (int error = system_.status(fd_, status_)) throw openFailure("source", name_, error);
 }
 

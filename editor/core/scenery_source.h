@@ -9,12 +9,15 @@
 
 #include "files/file_system.h"
 #include "files/folder.h"
+#include "files/leftover_temporaries.h"
 
 namespace keldrin {
 
 class ScenerySource {
  public:
-  explicit ScenerySource(files::FileSystem& system) : system_(system), folder_(system) {}
+  // Leftover temporaries are looked for in the listings `leftovers` keeps.
+  ScenerySource(files::FileSystem& system, files::LeftoverTemporaries& leftovers)
+      : system_(system), leftovers_(leftovers), folder_(system) {}
   ScenerySource(const ScenerySource&) = delete;
   ScenerySource& operator=(const ScenerySource&) = delete;
   ~ScenerySource();
@@ -40,6 +43,7 @@ class ScenerySource {
   void removeLeftovers();
 
   files::FileSystem& system_;
+  files::LeftoverTemporaries& leftovers_;
   std::string name_;
   std::string target_;
   files::Folder folder_;

@@ -2,7 +2,10 @@
 // it: each edited as a run of its own would edit it, one that cannot be
 // edited left as it was and named on standard error while the others go
 // on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -109,6 +112,27 @@ TEST(SeveralSceneries, PastesOneCutFileIntoEachAndUndoesEach) {
   EXPECT_EQ(undone.exitStatus, 0) << undone.errors;
   Snapshot back = snapshot(dir);
   for (const char* name : {"B.SC1", "C.SC1"}) EXPECT_EQ(back[name], before.at(name));
+}
+
+// What killed runs left beside each scenery goes with the run that holds
+// its lock; a scenery another run holds keeps its temporaries.
+TEST(SeveralSceneries, RemovesLeftoversOnlyOfTheSceneriesItHolds) {
+  ScopedTempDir dir;
+  writeSceneries(dir, "missing");
+  for (const char* name :
+       {".A.SC1.leftOver", ".B.SC1.leftOver", ".B.BAK.leftOver", ".C.BAK.leftOver"})
+    writeFile(dir / name, {1});
+  int held = ::open((dir / "B.SC1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  ChildOutcome run = keldrin(dir, {"--operation=move", "--keep-markers", "A", "B", "C"});
+  ::close(held);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.errors.find("B.SC1 is being edited by another run"), std::string::npos)
+      << run.errors;
+  std::vector<std::string> expected{".B.BAK.leftOver", ".B.SC1.leftOver", "A.BAK", "A.SC1",
+                                    "B.SC1",           "C.BAK",           "C.SC1"};
+  EXPECT_EQ(dir.fileNames(), expected);
 }
 
 }  // namespace

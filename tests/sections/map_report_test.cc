@@ -76,7 +76,8 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   };
   ScopedTempDir dir;
   RecordBuffer record;
-  keldrin::PassOutputs outputs(files::systemFileSystem(), record);
+  files::LeftoverTemporaries leftovers;
+  keldrin::PassOutputs outputs(files::systemFileSystem(), record, leftovers);
   writeFile(dir / "TOWN.SC1", {1});
   files::FileStatus original;
   original.permissions = 0644;
