@@ -28,7 +28,7 @@ int resolveLinks(FileSystem& system, const std::string& name, std::string& resol
     if (!status.isSymbolicLink()) return 0;
     std::string target;
     if ((error = system.readLink(resolved, target)) != 0) return error;
-    resolved = target.starts_with('/') ? target : besideIn(directoryOf(resolved), target);
+    resolved = isAbsolute(target) ? target : besideIn(directoryOf(resolved), target);
   }
   return ELOOP;
 }

@@ -6,10 +6,17 @@
 namespace scenery {
 namespace {
 
+// What ends a directory part: on Windows a backslash too, and the ':' of a drive.
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\:";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
 // Where the last component's extension starts, or npos.
 std::size_t extensionAt(std::string_view name) {
   std::size_t dot = name.rfind('.');
-  std::size_t slash = name.rfind('/');
+  std::size_t slash = name.find_last_of(kSeparators);
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
     return std::string_view::npos;
   return dot;

@@ -1,7 +1,8 @@
 // The names of a run's files, from the scenery file name as given on the
 // command line or typed: taken whole, whatever their length, a directory
 // part included. Only the last component of a path decides whether a name
-// has an extension, so neither "./DEMO" nor "dir.d/TOWN" has one.
+// has an extension, so neither "./DEMO" nor "dir.d/TOWN" has one (on
+// Windows, nor "dir.d\TOWN" nor "D:TOWN").
 #pragma once
 
 #include <string>

@@ -28,6 +28,28 @@ TEST(FileNames, SceneryNamesAreTakenWhole) {
     EXPECT_EQ(sceneryFileName(c.given), c.scenery);
     EXPECT_EQ(baseName(sceneryFileName(c.given)), c.base);
   }
+  // A backslash or a drive ends the directory part on Windows alone; on
+  // other systems it is a character of the name.
+  static const struct {
+    const char* given;
+    const char* onWindows;
+    const char* elsewhere;
+  } kSeparatorCases[] = {
+      {"dir.d\\TOWN", "dir.d\\TOWN.SC1", "dir.d\\TOWN"},
+      {"C:\\maps.old\\TOWN", "C:\\maps.old\\TOWN.SC1", "C:\\maps.old\\TOWN"},
+      {"D:TOWN", "D:TOWN.SC1", "D:TOWN.SC1"},
+      {"\\\\server\\maps.d\\TOWN.SC1", "\\\\server\\maps.d\\TOWN.SC1",
+       "\\\\server\\maps.d\\TOWN.SC1"},
+  };
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  for (const auto& c : kSeparatorCases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(sceneryFileName(c.given), kWindows ? c.onWindows : c.elsewhere);
+  }
   std::string longName(300, 'L');
   EXPECT_EQ(sceneryFileName(longName), longName + ".SC1");
 }
