@@ -15,6 +15,11 @@ constexpr int kKeptChanging = -2;
 constexpr int kChangedSinceRead = -3;
 // A folder's path no longer leads to the directory the run opened.
 constexpr int kFolderReplaced = -4;
+// A name that Windows takes for a device (CON, NUL, COM1...), never a file.
+constexpr int kDeviceName = -5;
+// A Windows error with no error number of its own: kWindowsError - code,
+// told in the system's words.
+constexpr int kWindowsError = -0x10000;
 
 // The system's text for an error number, or ours for the numbers above.
 std::string errorText(int error);
