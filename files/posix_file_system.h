@@ -4,6 +4,7 @@
 #pragma once
 
 #include "files/file_system.h"
+#include "files/system_file_system.h"
 
 namespace files {
 
@@ -36,9 +37,6 @@ class PosixFileSystem : public FileSystem {
                                 std::optional<GroupId> group) override;
   [[nodiscard]] int randomBytes(MutableBytes into) override;
 };
-
-// The one instance the programs pass down.
-FileSystem& systemFileSystem();
 
 // Whether this build takes the portable paths only.
 constexpr bool kPosixFallbacksOnly =

@@ -1,9 +1,9 @@
-#include "files/standard_descriptors.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "files/standard_descriptors.h"
 
 namespace files {
 

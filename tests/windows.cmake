@@ -34,3 +34,7 @@ scenery_windows_tests(lister fixed_decimal_test.cc)
 target_link_libraries(lister_tests PRIVATE lister_core)
 scenery_windows_tests(diff matching_test.cc)
 target_link_libraries(diff_tests PRIVATE scenery_diff)
+# The file interface's contract and the rules of names, against the
+# Windows file system.
+scenery_windows_tests(files file_system_contract_test.cc paths_test.cc)
+target_link_libraries(files_tests PRIVATE files)
