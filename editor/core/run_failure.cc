@@ -11,6 +11,19 @@ RunFailure RunFailure::withReason(std::string text, int errorNumber) {
                     errorNumber != 0 ? files::errorText(errorNumber) : "Unexpected end of file");
 }
 
+namespace {
+
+// The screen shows a failure's text and its reason on lines of their own;
+// on one line they need a separator where the text ends without one, as
+// after "..., Line 3250" or "... file TOWN.SC1:".
+std::string reasonSeparator(const std::string& text) {
+  if (text.ends_with(": ")) return "";
+  if (text.ends_with(':')) return " ";
+  return " : ";
+}
+
+}  // namespace
+
 std::optional<RunFailure> failureOf(const std::function<void()>& body) {
   try {
     body();
@@ -25,7 +38,8 @@ std::optional<RunFailure> failureOf(const std::function<void()>& body) {
 std::string failureLine(const RunFailure& failure) {
   if (failure.form() == RunFailure::Form::Abandoned) return "Run abandoned";
   std::string line = failure.text();
-  if (failure.form() == RunFailure::Form::WithReason) line += failure.reason();
+  if (failure.form() == RunFailure::Form::WithReason)
+    line += reasonSeparator(line) + failure.reason();
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
   return line;
 }
