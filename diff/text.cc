@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "scenery/shown_text.h"
+
 namespace diff {
 namespace {
 
@@ -24,25 +26,14 @@ void appendf(std::string& out, const char* format, ...) {
   if (length > 0) out.append(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
-// The description as one line: control bytes, DEL and the C1 controls as
-// \xNN, so that neither a line feed nor a terminal's escape gets through.
-void appendDescription(std::string& out, std::string_view text) {
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || (byte >= 127 && byte < 160))
-      appendf(out, "\\x%02X", static_cast<unsigned>(byte));
-    else
-      out += c;
-  }
-}
-
 void appendField(std::string& out, char sign, HeaderField field, const ComparedScenery& scenery,
                  const ComparedScenery& other) {
   const scenery::SceneryHeader& header = scenery.header;
   switch (field) {
     case HeaderField::Description:
       appendf(out, "%c Description: ", sign);
-      appendDescription(out, scenery.description);
+      // One line, whatever its bytes: nothing reaches a terminal raw.
+      scenery::appendShownText(out, scenery.description);
       out += '\n';
       return;
     case HeaderField::Centre: {
@@ -171,8 +162,11 @@ void appendSummary(std::string& out, const SceneryDiff& diff) {
 
 void appendDiffText(const DiffSide& old, const DiffSide& now, const SceneryDiff& diff,
                     std::string& out) {
-  out.append("--- ").append(old.scenery.fileName).append("\n+++ ");
-  out.append(now.scenery.fileName).append("\n");
+  out.append("--- ");
+  scenery::appendShownText(out, old.scenery.fileName);
+  out.append("\n+++ ");
+  scenery::appendShownText(out, now.scenery.fileName);
+  out.append("\n");
   for (HeaderField field : diff.header) {
     appendField(out, '-', field, old.scenery, now.scenery);
     appendField(out, '+', field, now.scenery, old.scenery);

@@ -23,6 +23,7 @@
 #include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
 #include "files/standard_descriptors.h"
+#include "scenery/shown_text.h"
 #include "version.h"
 
 namespace {
@@ -32,9 +33,10 @@ constexpr const char* kProgram = "KELDRIN";
 using command_line::kExitFailure;
 using command_line::kExitSuccess;
 
-// One line on standard error in the program's name.
+// One line on standard error in the program's name; the names it holds
+// may not move a terminal's cursor or change its colours.
 void tell(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+  std::fprintf(stderr, "%s: %s\n", kProgram, scenery::shownText(text).c_str());
 }
 
 // Writes `text`, `what` it is, to standard output; a text that could not
@@ -68,8 +70,8 @@ int undo(const std::vector<std::string>& sceneries) {
     } else if (!outcome.warning.empty()) {
       std::fflush(stdout);
       tell(outcome.warning);
-    } else if (printed(outcome.message + "\n", "the outcome", " (the files are exchanged)") !=
-               kExitSuccess) {
+    } else if (printed(scenery::shownText(outcome.message) + "\n", "the outcome",
+                       " (the files are exchanged)") != kExitSuccess) {
       status = kExitFailure;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scenery/shown_text.h"
+
 namespace lister {
 namespace {
 
@@ -10,7 +12,7 @@ using scenery::SectionKind;
 void writeProblems(const InspectedScenery& scenery, std::FILE* out) {
   std::size_t count = scenery.problems.size();
   std::size_t records = scenery.records.size();
-  std::fprintf(out, "%s: %llu bytes, %zu record%s, ", scenery.fileName.c_str(),
+  std::fprintf(out, "%s: %llu bytes, %zu record%s, ", scenery::shownText(scenery.fileName).c_str(),
                static_cast<unsigned long long>(scenery.fileSize), records, records == 1 ? "" : "s");
   if (count == 0) {
     std::fputs("no structural problem\n", out);

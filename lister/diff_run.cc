@@ -13,6 +13,7 @@
 #include "lister/inspected_scenery.h"
 #include "lister/source_file.h"
 #include "scenery/file_names.h"
+#include "scenery/shown_text.h"
 
 namespace lister {
 namespace {
@@ -32,7 +33,7 @@ std::optional<LoadedFile> load(std::string_view typed, std::FILE* err) {
   std::optional<std::vector<std::uint8_t>> bytes =
       standardInput ? readSceneryStream(stdin, error) : readSceneryBytes(name, error);
   if (!bytes) {
-    std::fprintf(err, "SCNLIST: %s: %s%s\n", name.c_str(),
+    std::fprintf(err, "SCNLIST: %s: %s%s\n", scenery::shownText(name).c_str(),
                  standardInput ? "cannot read standard input: " : "",
                  sourceErrorText(error).c_str());
     return std::nullopt;
@@ -41,8 +42,9 @@ std::optional<LoadedFile> load(std::string_view typed, std::FILE* err) {
   file.scenery = diff::compared(name, file.bytes);
   if (file.scenery.problems.empty()) return file;
   for (const scenery::Problem& problem : file.scenery.problems)
-    std::fprintf(err, "SCNLIST: %s: damaged: %s (file offset %u)\n", name.c_str(),
-                 scenery::problemText(problem).c_str(), static_cast<unsigned>(problem.offset));
+    std::fprintf(err, "SCNLIST: %s: damaged: %s (file offset %u)\n",
+                 scenery::shownText(name).c_str(), scenery::problemText(problem).c_str(),
+                 static_cast<unsigned>(problem.offset));
   return std::nullopt;
 }
 

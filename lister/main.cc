@@ -29,6 +29,7 @@
 #include "lister/standard_streams.h"
 #include "lister/svg_scenery.h"
 #include "scenery/file_names.h"
+#include "scenery/shown_text.h"
 #include "version.h"
 
 namespace {
@@ -181,7 +182,8 @@ std::optional<lister::InspectedScenery> inspectNamed(lister::Output output, std:
     std::string reason = lister::sourceErrorText(error);
     if (output == lister::Output::Json) writeJsonFailure(name, reason.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "Unable to open source file %s : %s\n", name.c_str(), reason.c_str());
+    std::fprintf(stderr, "Unable to open source file %s : %s\n", scenery::shownText(name).c_str(),
+                 reason.c_str());
   }
   return scenery;
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lister/fixed_decimal.h"
 #include "lister/source_file.h"
 #include "scenery/coordinates.h"
 #include "scenery/layout.h"
 #include "scenery/record_stream.h"
+#include "scenery/shown_text.h"
 
 // The file is read as a stream: the description and every section are
 // reached by seeking to their offsets, and each record is read into the one
@@ -39,7 +41,9 @@ static_assert(sizeof kSeparator == 76 + 2);
 
 // The file being listed and where its listing and messages go.
 struct Listing {
-  const char* fileName;
+  // The name as the listing shows it, and as messages do.
+  std::string listedName;
+  std::string messageName;
   std::FILE* in;
   std::FILE* out;
   std::FILE* err;
@@ -82,16 +86,6 @@ class SectionPart {
   std::array<char, 32> text_{};
 };
 
-void writeDescriptionByte(const Listing& listing, int byte) {
-  // C0 controls, DEL and the C1 controls (0x9B starts a sequence on some
-  // terminals just as ESC [ does).
-  bool control = byte < 32 || (byte >= 127 && byte < 160);
-  if (control && listing.description == DescriptionBytes::EscapeControls)
-    std::fprintf(listing.out, "\\x%02X", static_cast<unsigned>(byte));
-  else
-    std::fputc(byte, listing.out);
-}
-
 // Copies the description text up to its zero byte or the end of the file.
 void listDescription(Listing& listing, std::uint16_t offset) {
   if (std::fseek(listing.in, offset, SEEK_SET) != 0) {
@@ -99,8 +93,12 @@ void listDescription(Listing& listing, std::uint16_t offset) {
                  std::strerror(errno));
     return;
   }
+  // Read whole first: a character's bytes are shown or escaped together.
+  std::string text;
   int byte;
-  while ((byte = std::getc(listing.in)) != EOF && byte != 0) writeDescriptionByte(listing, byte);
+  while ((byte = std::getc(listing.in)) != EOF && byte != 0) text += static_cast<char>(byte);
+  if (listing.description == DescriptionBytes::EscapeControls) text = scenery::shownText(text);
+  std::fputs(text.c_str(), listing.out);
   if (std::ferror(listing.in)) {
     reportDamage(listing, "description text", "read failed: %s", std::strerror(errno));
     std::clearerr(listing.in);
@@ -248,12 +246,12 @@ void listSections(Listing& listing, const scenery::SceneryHeader& header) {
 }
 
 int listOpenFile(Listing& listing) {
-  std::fprintf(listing.out, "\nFile: %s : ", listing.fileName);
+  std::fprintf(listing.out, "\nFile: %s : ", listing.listedName.c_str());
   scenery::SceneryHeader header;
   if (std::fread(header.bytes.data(), 1, header.bytes.size(), listing.in) != header.bytes.size()) {
     const char* reason = std::ferror(listing.in) ? std::strerror(errno) : kUnexpectedEnd;
     flushBeforeMessage(listing.out);
-    std::fprintf(listing.err, "\nRead Failed to %s: %s\n", listing.fileName, reason);
+    std::fprintf(listing.err, "\nRead Failed to %s: %s\n", listing.messageName.c_str(), reason);
     return kExitFailure;
   }
   listDescription(listing, header.descriptionOffset());
@@ -271,7 +269,7 @@ int listScenery(const char* fileName, std::FILE* out, std::FILE* err,
   std::FILE* in = openSourceFile(fileName, size, cause);
   if (in == nullptr) {
     flushBeforeMessage(out);
-    std::fprintf(err, "Unable to open source file %s : %s\n", fileName,
+    std::fprintf(err, "Unable to open source file %s : %s\n", scenery::shownText(fileName).c_str(),
                  sourceErrorText(cause).c_str());
     return kExitFailure;
   }
@@ -280,12 +278,17 @@ int listScenery(const char* fileName, std::FILE* out, std::FILE* err,
 
 int listOpenScenery(const char* fileName, std::FILE* in, std::FILE* out, std::FILE* err,
                     DescriptionBytes description) {
-  Listing listing{fileName, in, out, err, description, false, {}};
+  // Messages may reach a terminal wherever the listing goes.
+  std::string messageName = scenery::shownText(fileName);
+  std::string listedName =
+      description == DescriptionBytes::EscapeControls ? messageName : std::string(fileName);
+  Listing listing{listedName, messageName, in, out, err, description, false, {}};
   int status = listOpenFile(listing);
   if (std::fclose(in) != 0) {
     int cause = errno;
     flushBeforeMessage(out);
-    std::fprintf(err, "SCNLIST: cannot close %s: %s\n", fileName, std::strerror(cause));
+    std::fprintf(err, "SCNLIST: cannot close %s: %s\n", listing.messageName.c_str(),
+                 std::strerror(cause));
     status = kExitFailure;
   }
   return status;

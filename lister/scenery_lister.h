@@ -15,8 +15,10 @@ using command_line::kExitUsage;
 
 // How the bytes of the description text reach the listing.
 enum class DescriptionBytes {
-  Exact,           // copied unchanged: the listing goes to a file or a pipe
-  EscapeControls,  // bytes below 32 and 127 shown as \xNN: the listing goes to a terminal
+  Exact,  // copied unchanged: the listing goes to a file or a pipe
+  // controls and what is not UTF-8 shown as \xNN (scenery/shown_text.h), the
+  // file's name too: the listing goes to a terminal
+  EscapeControls,
 };
 
 // Lists the scenery file `fileName` (the name as opened, extension included)

@@ -8,6 +8,7 @@
 
 #include "lister/scenery_lister.h"
 #include "lister/svg_map.h"
+#include "scenery/shown_text.h"
 
 namespace lister {
 namespace {
@@ -120,7 +121,8 @@ int writeSvg(const InspectedScenery& scenery, std::FILE* out, std::FILE* err,
   if (scenery.problems.empty()) return kExitSuccess;
   std::fflush(out);
   for (const scenery::Problem& problem : scenery.problems)
-    std::fprintf(err, "SCNLIST: %s: %s\n", scenery.fileName.c_str(), problemLine(problem).c_str());
+    std::fprintf(err, "SCNLIST: %s: %s\n", scenery::shownText(scenery.fileName).c_str(),
+                 problemLine(problem).c_str());
   return kExitFailure;
 }
 

@@ -19,6 +19,7 @@
 #include "editor/screens/selection_screen.h"
 #include "editor/sections/map_report.h"
 #include "editor/sections/section_pass.h"
+#include "scenery/shown_text.h"
 
 namespace keldrin {
 namespace {
@@ -171,8 +172,8 @@ OperationCode runAll(RunContext& run, const std::vector<std::string>& arguments,
   chooseOption(run);
   plan.saveMarkers = askYes(run.screen, "Save Markers (Y/N)?: ");
   bool deleteOperation = plan.operation == OperationCode::Delete;
-  drawSelectionScreen(run.screen, plan.names.scenery, plan.names.cut, deleteOperation,
-                      plan.selection);
+  drawSelectionScreen(run.screen, scenery::shownText(plan.names.scenery),
+                      scenery::shownText(plan.names.cut), deleteOperation, plan.selection);
   if (!selectCategories(run.screen, plan.selection, deleteOperation)) throw RunFailure::abandoned();
   OperationCode chosen = plan.reorder ? OperationCode::Reorder : plan.operation;
   ScreenFrontEnd frontEnd(run.screen, plan, counts);
@@ -196,22 +197,24 @@ EditorEnd endOf(const RunFailure& failure, const WatchedTerminal& terminal) {
   return end;
 }
 
+// A failure's text may hold names, which reach the screen safely.
 void showEnd(Terminal& terminal, const RunFailure& failure) {
+  const std::string text = scenery::shownText(failure.text());
   switch (failure.form()) {
     case RunFailure::Form::Abandoned:
       terminal.clear();
       break;
     case RunFailure::Form::Notice:
-      showMessage(terminal, failure.text());
+      showMessage(terminal, text);
       break;
     case RunFailure::Form::Message:
       // A refusal of the editor's own ends its line, as a system reason
       // ends the line of a failure.
       showMessage(terminal, " ");
-      terminal.write(failure.text() + "\n");
+      terminal.write(text + "\n");
       break;
     case RunFailure::Form::WithReason:
-      showFailure(terminal, failure.text(), failure.reason());
+      showFailure(terminal, text, failure.reason());
       break;
   }
 }

@@ -7,6 +7,7 @@
 #include "editor/screens/screen_frame.h"
 #include "scenery/file_names.h"
 #include "scenery/operations.h"
+#include "scenery/shown_text.h"
 
 namespace keldrin {
 namespace {
@@ -23,7 +24,7 @@ void takeCutFile(RunContext& run, const std::string& typed) {
   refuseControlCharacters(typed);
   FileNames& names = run.plan.names;
   names.cut = scenery::cutFileName(typed);
-  showCutFileName(run.screen, names.cut);
+  showCutFileName(run.screen, scenery::shownText(names.cut));
   if (run.plan.operation != OperationCode::Paste) return openCutFileForWriting(run);
   run.pass->inputs.openCut(names.cut);
   // The commit replaces the backup: a CUT file that is the backup would be

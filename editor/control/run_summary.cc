@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "scenery/shown_text.h"
+
 namespace keldrin {
 namespace {
 
@@ -13,11 +15,12 @@ constexpr const char* kFateWords[kRecordFateCount] = {
 // "TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT, MAP file TOWN.MAP".
 std::string filesOfRun(const RunContext& run, OperationCode operation) {
   const FileNames& names = run.plan.names;
-  std::string files = names.scenery + ", backup " + names.backup;
+  using scenery::shownText;
+  std::string files = shownText(names.scenery) + ", backup " + shownText(names.backup);
   if (operation == OperationCode::Copy || operation == OperationCode::Cut)
-    files += ", CUT file " + names.cut;
+    files += ", CUT file " + shownText(names.cut);
   bool map = run.pass->outputs.hasMap() || (run.firstPass && run.firstPass->outputs.hasMap());
-  if (map) files += ", MAP file " + names.map;
+  if (map) files += ", MAP file " + shownText(names.map);
   return files;
 }
 
@@ -77,7 +80,8 @@ const char* operationName(OperationCode operation) {
 }
 
 std::string runSummary(const RunContext& run, OperationCode operation, const RecordCounts& counts) {
-  const std::string& scenery = run.plan.names.scenery;
+  // The summary may reach a terminal: the names are shown safely.
+  const std::string scenery = scenery::shownText(run.plan.names.scenery);
   const std::string by = std::string(" by ") + operationName(operation) + ":\n";
   if (run.plan.dryRun)
     return "Dry run: nothing written. " + scenery + " would change" + by + counts.sectionLines() +

@@ -8,6 +8,7 @@
 #include "files/file_identity.h"
 #include "files/numbered_backup.h"
 #include "files/paths.h"
+#include "scenery/shown_text.h"
 
 namespace keldrin {
 namespace {
@@ -69,7 +70,7 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
   else
     refuseSameFile(run.files, names.backup, names.scenery);
   run.pass->inputs.attachSource(run.source.reader(), names.scenery);
-  showSourceFileName(run.screen, names.scenery);
+  showSourceFileName(run.screen, scenery::shownText(names.scenery));
   run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
                                       run.source.status());
 }

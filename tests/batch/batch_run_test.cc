@@ -317,6 +317,22 @@ TEST(BatchRun, AFailureIsToldAndChangesNothing) {
   }
 }
 
+// On one line, a failure's text and the system's reason are kept apart as
+// in the other messages, whatever the text ends with.
+TEST(BatchRun, AFailureAndItsReasonAreSeparated) {
+  ScopedTempDir dir;
+  writeDemoFiles(dir);
+  writeFile(dir / "SHORT.SC1", std::vector<std::uint8_t>{1, 2});
+  ChildRun tooLarge;
+  tooLarge.directory = dir.path();
+  tooLarge.arguments = {"--operation=move", "TOWN"};
+  tooLarge.fileSizeLimit = 1000;
+  EXPECT_EQ(runChild(KELDRIN_PATH, tooLarge).errors,
+            "KELDRIN: Unable to write output file TOWN.SC1, Line 3180 : File too large\n");
+  EXPECT_EQ(keldrin(dir, {"--operation=move", "SHORT"}).errors,
+            "KELDRIN: Line 2609, Unable to read source file SHORT.SC1: Unexpected end of file\n");
+}
+
 // Standard output closed: the caller learns that the summary is lost, and
 // whether the edit was made.
 TEST(BatchRun, ASummaryNobodyReadsFailsTheRun) {
@@ -335,6 +351,28 @@ TEST(BatchRun, ASummaryNobodyReadsFailsTheRun) {
                                   (dryRun ? "" : " (the edit is made)") + "\n");
     EXPECT_EQ(fs::exists(dir / "TOWN.BAK"), !dryRun);
   }
+}
+
+// Names the command line or the folder gives (a link's target) reach the
+// summary and the messages escaped, as descriptions are, so that none can
+// move a terminal's cursor or change its colours.
+TEST(BatchRun, OddNamesAreShownEscaped) {
+  ScopedTempDir dir;
+  fs::copy_file(DEMO_SCENERY_PATH, dir / "\x1b[2J.SC1");
+  fs::create_symlink("\x1b[2J.SC1", dir / "TOWN.SC1");
+  fs::copy_file(DEMO_SCENERY_PATH, dir / "caf\xe9.SC1");
+  ChildOutcome run = keldrin(dir, {"--operation=move", "TOWN", "caf\xe9",
+                                   "\x9b"
+                                   "31mX"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.screen.find("Files written: TOWN.SC1, backup \\x1B[2J.BAK\n"), std::string::npos)
+      << run.screen;
+  EXPECT_NE(run.screen.find("caf\\xE9.SC1 changed by Move:\n"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.errors,
+            "KELDRIN: \\x9B31mX.SC1: Unable to open source file \\x9B31mX.SC1 : No such file or "
+            "directory\n");
+  for (const std::string& output : {run.screen, run.errors})
+    EXPECT_EQ(output.find_first_of("\x1b\x9b\xe9"), std::string::npos);
 }
 
 // An edit, then --undo twice: the file before the edit, then the edit.

@@ -175,5 +175,37 @@ TEST(EditorRun, NoNameTypedEndsTheRun) {
   }
 }
 
+// A name from the command line, or the one a link leads to, is shown on
+// the screen escaped as descriptions are: a C1 control, a byte that is not
+// UTF-8 cannot reach the terminal raw.
+TEST(EditorRun, OddNamesReachTheScreenEscaped) {
+  const struct {
+    const char* name;
+    std::string given;
+    bool exists;
+    std::string shown;
+  } kCases[] = {
+      {"8-bit CSI",
+       "\x9b"
+       "2J",
+       true, "\\x9B2J.SC1"},
+      {"Latin-1 byte", "caf\xe9", true, "caf\\xE9.SC1"},
+      {"missing, in a message",
+       "\xc2\x9b"
+       "31m",
+       false, "Unable to open source file \\xC2\\x9B31m.SC1 : "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    // No markers: the run ends at once, with the screen left as it was.
+    if (c.exists) editor.put(c.given + ".SC1", SceneryBuilder().build());
+    EditorOutcome outcome = editor.run({c.given}, "MN\r");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.screen.find(c.shown), std::string::npos) << outcome.screen;
+    EXPECT_EQ(outcome.screen.find_first_of("\x9b\xe9"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace scenery::testing

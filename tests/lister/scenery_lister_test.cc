@@ -352,11 +352,43 @@ TEST(ListScenery, ReachesTheDescriptionThroughItsOffset) {
 TEST(ListScenery, EscapesControlBytesOnlyForATerminal) {
   const std::string raw =
       "\x1b[2J\a\x7f\tok\x9b"
-      "1m\xe9~";
+      "1m\xe9~\xc3\xa9";
   ByteVector file = SceneryBuilder().descriptionBytes(descriptionBytes(raw)).build();
   EXPECT_EQ(listedDescription(listFile(file, DescriptionBytes::Exact)), raw);
   EXPECT_EQ(listedDescription(listFile(file, DescriptionBytes::EscapeControls)),
-            "\\x1B[2J\\x07\\x7F\\x09ok\\x9B1m\xe9~");
+            "\\x1B[2J\\x07\\x7F\\x09ok\\x9B1m\\xE9~\xc3\xa9");
+}
+
+// A file's name is shown as its description is: escaped in a listing for
+// a terminal, as it is in one for a file, and always escaped in messages,
+// which may reach a terminal wherever the listing goes.
+TEST(ListScenery, ShowsOddNamesSafely) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } kCases[] = {
+      {"\x1b[2JT.SC1", "\\x1B[2JT.SC1"},
+      {"a\nb.SC1", "a\\x0Ab.SC1"},
+      {"\x9b"
+       "31mC1.SC1",
+       "\\x9B31mC1.SC1"},
+      {"caf\xe9.SC1", "caf\\xE9.SC1"},
+      {"Z\xc3\xbcrich.SC1", "Z\xc3\xbcrich.SC1"},
+  };
+  scenery::testing::ScopedTempDir dir;
+  scenery::testing::ScopedWorkingDirectory inDir(dir.path());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shown);
+    testing::Listed missing = testing::listNamed(c.name.c_str());
+    EXPECT_EQ(missing.err,
+              "Unable to open source file " + c.shown + " : No such file or directory\n");
+    scenery::testing::writeFile(dir / c.name, SceneryBuilder().build());
+    for (DescriptionBytes bytes : {DescriptionBytes::Exact, DescriptionBytes::EscapeControls}) {
+      testing::Listed listed = testing::listNamed(c.name.c_str(), bytes);
+      const std::string& name = bytes == DescriptionBytes::Exact ? c.name : c.shown;
+      EXPECT_EQ(listed.out.rfind("\nFile: " + name + " : ", 0), 0u) << listed.out;
+    }
+  }
 }
 
 TEST(ListScenery, ReportsAFileThatCannotBeOpened) {
