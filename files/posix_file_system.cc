@@ -86,7 +86,9 @@ int PosixFileSystem::createUnnamed([[maybe_unused]] const Entry& target,
 #if defined(FILES_LINUX_CALLS) && defined(O_TMPFILE)
   // Without the process's descriptors in procfs an unnamed file could not
   // be named at the commit.
-  if (::access("/proc/self/fd", X_OK) != 0) return ENOTSUP;
+  if (procfs_ == Procfs::NotLooked)
+    procfs_ = ::access("/proc/self/fd", X_OK) == 0 ? Procfs::Present : Procfs::Missing;
+  if (procfs_ == Procfs::Missing) return ENOTSUP;
   Entry directory(target.directory, directoryOf(target.name));
   return openRetried(directory, O_RDWR | O_TMPFILE, mode, fd);
 #else

@@ -3,6 +3,8 @@
 // file, getrandom) as missing, so the portable paths above it are taken.
 #pragma once
 
+#include <cstdint>
+
 #include "files/file_system.h"
 #include "files/system_file_system.h"
 
@@ -36,6 +38,12 @@ class PosixFileSystem : public FileSystem {
   [[nodiscard]] int changeOwner(int fd, std::optional<UserId> user,
                                 std::optional<GroupId> group) override;
   [[nodiscard]] int randomBytes(MutableBytes into) override;
+
+ private:
+  // Whether procfs shows the process's descriptors, so that an open file
+  // can be named: looked at once, at the first unnamed file.
+  enum class Procfs : std::uint8_t { NotLooked, Present, Missing };
+  [[maybe_unused]] Procfs procfs_ = Procfs::NotLooked;
 };
 
 // Whether this build takes the portable paths only.

@@ -1,7 +1,9 @@
 #include "editor/control/working_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
@@ -18,6 +20,20 @@ std::string resolvedName(files::FileSystem& system, const std::string& name) {
   std::string resolved = name;
   if (files::resolveLinks(system, name, resolved) != 0) resolved = name;
   return std::filesystem::path(resolved).lexically_normal().string();
+}
+
+// Where the backup lies beside the open scenery as no link: whether it is a
+// second name of the scenery, found with one look through the folder; empty
+// where a link at its name (or a failed look) leaves it to the names.
+std::optional<bool> backupIsSecondName(RunContext& run) {
+  const ScenerySource& source = run.source;
+  const std::string backup(files::lastComponent(run.plan.names.backup));
+  if (backup == source.nameInFolder()) return std::nullopt;
+  files::FileStatus status;
+  int error = run.files.linkStatus(source.folder().entry(backup), status);
+  if (error == ENOENT) return false;
+  if (error != 0 || status.isSymbolicLink()) return std::nullopt;
+  return files::FileIdentity::of(status).sameFile(files::FileIdentity::of(source.status()));
 }
 
 }  // namespace
@@ -65,9 +81,10 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
   // A backup that is a second name of it is what a run killed between its
   // backup and its last rename leaves: the scenery is whole, and the
   // commit makes the backup anew.
-  if (secondNameOf(run.files, names.backup, names.scenery))
+  std::optional<bool> secondName = backupIsSecondName(run);
+  if (secondName ? *secondName : secondNameOf(run.files, names.backup, names.scenery))
     run.warning = interruptedRunNotice(names.scenery);
-  else
+  else if (!secondName)
     refuseSameFile(run.files, names.backup, names.scenery);
   run.pass->inputs.attachSource(run.source.reader(), names.scenery);
   showSourceFileName(run.screen, scenery::shownText(names.scenery));

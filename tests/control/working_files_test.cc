@@ -168,6 +168,8 @@ TEST(WorkingFiles, RefusesAWorkingFileThatIsTheSceneryFile) {
   } kCases[] = {
       {"backup", "TOWN.BAK", "", Link::None, "MY\r",
        "Unable to use TOWN.BAK : it is the same file as TOWN.BAK"},
+      {"backup linked", "TOWN.SC1", "TOWN.BAK", Link::Symbolic, "MY\r",
+       "Unable to use TOWN.BAK : it is the same file as TOWN.SC1"},
       {"CUT file", "GROUP.CUT", "", Link::None, "CGROUP\rY\r",
        "Unable to use GROUP.CUT : it is the same file as GROUP.CUT"},
       {"CUT file linked", "TOWN.SC1", "LINK.CUT", Link::Hard, "TLINK\rY\r",
