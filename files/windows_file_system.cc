@@ -506,10 +506,12 @@ int WindowsFileSystem::rename(const Entry& from, const Entry& to) {
   DWORD code = GetLastError();
   // A file held open elsewhere (the scenery, locked by this run) may not be
   // replaced by a move, but may be by ReplaceFileW, which leaves both
-  // names as they were when it fails.
+  // names as they were when it fails. Never a link: ReplaceFileW would
+  // write through it.
   DWORD attributes = GetFileAttributesW(destination.c_str());
-  bool fileThere = attributes != INVALID_FILE_ATTRIBUTES &&
-                   (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+  constexpr DWORD kNotReplaced =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
+  bool fileThere = attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotReplaced) == 0;
   if ((code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) && fileThere &&
       ReplaceFileW(destination.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr))

@@ -334,5 +334,47 @@ TEST_P(FileSystemContract, Holds) {
 INSTANTIATE_TEST_SUITE_P(System, FileSystemContract, ::testing::ValuesIn(kContract),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+#ifdef _WIN32
+// Windows opens a device for these names in any folder: refused, and
+// nothing made.
+TEST(WindowsFileSystem, DeviceNamesAreRefusedWhereverTheyStand) {
+  ScratchFolder dir;
+  FileSystem& system = systemFileSystem();
+  int folder = -1;
+  ASSERT_EQ(system.openDirectory(dir.path(), folder), 0);
+  for (const Entry& name : {Entry(dir / "NUL.SC1"), Entry(dir / "con"), Entry(folder, "COM1.CUT"),
+                            Entry(dir / "LPT1/TOWN.SC1"), Entry("aux.map")}) {
+    SCOPED_TRACE(name.name);
+    int fd = -1;
+    EXPECT_EQ(system.createExclusive(name, 0600, fd), kDeviceName);
+    EXPECT_EQ(system.openForReading(name, fd), kDeviceName);
+    EXPECT_EQ(fd, -1);
+  }
+  EXPECT_EQ(system.rename(dir / "TOWN.SC1", dir / "prn.sc1"), kDeviceName);
+  std::vector<std::string> names;
+  EXPECT_EQ(system.listNames(dir.path(), names), 0);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(system.close(folder), 0);
+}
+
+// A folder a run holds cannot be moved or removed meanwhile, so its path
+// stays the one its names are found under.
+TEST(WindowsFileSystem, AFolderHeldStaysWhereItIs) {
+  ScratchFolder dir;
+  FileSystem& system = systemFileSystem();
+  fs::create_directory(dir / "held");
+  int folder = -1;
+  ASSERT_EQ(system.openDirectory(dir / "held", folder), 0);
+  std::error_code error;
+  fs::rename(dir / "held", dir / "moved", error);
+  EXPECT_TRUE(error);
+  make(system, Entry(folder, "a"), "a");
+  EXPECT_TRUE(dir.holds("held/a"));
+  EXPECT_EQ(system.close(folder), 0);
+  fs::rename(dir / "held", dir / "moved", error);
+  EXPECT_FALSE(error) << error.message();
+}
+#endif
+
 }  // namespace
 }  // namespace files
