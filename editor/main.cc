@@ -1,13 +1,10 @@
 // KELDRIN: the group editor for scenery files.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +16,9 @@
 #include "editor/control/undo.h"
 #include "editor/core/file_names.h"
 #include "editor/core/interrupt.h"
-#include "editor/screens/posix_console.h"
 #include "editor/screens/real_terminal.h"
 #include "files/posix_file_system.h"
-#include "files/standard_descriptors.h"
+#include "program_platform.h"
 #include "scenery/shown_text.h"
 #include "version.h"
 
@@ -114,26 +110,26 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
 // normal screen, or to standard error when the screen's bytes go to a
 // pipe or a file, whose stream stays as the screen wrote it.
 int onScreen(const std::vector<std::string>& operands, keldrin::BackupStyle backup) {
-  const keldrin::ScreenOutput screen = keldrin::screenOutputFor(STDIN_FILENO, STDOUT_FILENO);
-  if (screen.fd < 0) {
-    tell("the screen needs a terminal: standard output is none, and " + screen.refusal);
+  std::string refusal;
+  std::unique_ptr<keldrin::program::ScreenConsole> console =
+      keldrin::program::openScreenConsole(refusal);
+  if (!console) {
+    tell("the screen needs a terminal: " + refusal);
     return kExitFailure;
   }
   keldrin::EditorEnd end;
   {
-    keldrin::PosixConsole console(STDIN_FILENO, screen.fd, STDERR_FILENO);
-    keldrin::RealTerminal terminal(console);
+    keldrin::RealTerminal terminal(console->device());
     terminal.leaveMessageLineUnprinted();
     end = keldrin::runEditorToEnd(terminal, files::systemFileSystem(), operands,
                                   {!terminal.inputIsTerminal(), terminal.errorOnScreen(), backup});
   }
-  // The terminal took every byte before it was left.
-  if (screen.opened) (void)close(screen.fd);
-  if (!end.failure.empty()) tell(end.failure);
-  if (end.account.empty()) return end.status;
   // What was done goes to standard output, unless that holds the screen's
   // bytes for a pipe or a file.
-  std::FILE* told = isatty(STDOUT_FILENO) || screen.opened ? stdout : stderr;
+  std::FILE* told = console->accountOnStandardOutput() ? stdout : stderr;
+  console.reset();
+  if (!end.failure.empty()) tell(end.failure);
+  if (end.account.empty()) return end.status;
   errno = 0;
   std::fputs(end.account.c_str(), told);
   if (std::fflush(told) != 0 && told == stdout)
@@ -144,31 +140,11 @@ int onScreen(const std::vector<std::string>& operands, keldrin::BackupStyle back
   return end.status;
 }
 
-// Ends the program by the signal that interrupted the run, with the
-// signal's default action, so that the caller learns of it (128 + n in a
-// shell). The run has cleaned up already, so no core is dumped.
-[[noreturn]] void dieBy(int signalNumber) {
-  rlimit core{};
-  if (getrlimit(RLIMIT_CORE, &core) == 0) {
-    core.rlim_cur = 0;
-    (void)setrlimit(RLIMIT_CORE, &core);
-  }
-  std::signal(signalNumber, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(command_line::kExitBySignal + signalNumber);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything is opened: a closed standard input must not become the
-  // scenery file, nor a closed standard output a file the screen writes.
-  if (!files::makeStandardDescriptorsValid()) return kExitFailure;
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!keldrin::program::prepareStandardStreams()) return kExitFailure;
+  const std::vector<std::string> arguments = keldrin::program::arguments(argc, argv);
   const keldrin::ProgramCommand command =
       keldrin::readProgramCommand(arguments, std::getenv("SCENERY_BACKUP"));
   switch (command.action) {
@@ -188,13 +164,7 @@ int main(int argc, char** argv) {
   }
 
   keldrin::catchInterrupts();
-  // A screen nobody reads any more (standard output a closed pipe) must not
-  // end the program in the middle of a pass: the writes fail instead, and
-  // the run goes on to its end, which the exit status tells.
-  std::signal(SIGPIPE, SIG_IGN);
-  // Likewise a file size limit (ulimit -f): the write past it fails, with
-  // its site, and the run is abandoned cleanly.
-  std::signal(SIGXFSZ, SIG_IGN);
+  keldrin::program::keepRunningWhenWritesFail();
   int status = kExitSuccess;
   if (command.action == keldrin::ProgramAction::Batch) {
     status = withoutScreen(command.operands, command.answers);
@@ -204,8 +174,9 @@ int main(int argc, char** argv) {
   if (int signalNumber = keldrin::interruptSignal()) {
     // A signal that came once the commit had begun found the edit made:
     // the run finished it, and ends as an edit, which the caller learns.
-    if (status != kExitSuccess || !keldrin::interruptsHeld()) dieBy(signalNumber);
-    tell(std::string(strsignal(signalNumber)) +
+    if (status != kExitSuccess || !keldrin::interruptsHeld())
+      keldrin::program::endByInterrupt(signalNumber);
+    tell(keldrin::program::interruptName(signalNumber) +
          " came while the edit was put in place; the edit is made");
   }
   return status;
