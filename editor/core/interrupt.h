@@ -6,6 +6,9 @@
 // once per record; the key and word reads, which are given the flag by the
 // program (screens/input_wait.h), check it too and report an interrupt as
 // the end of input, which the caller treats like <ESC>.
+//
+// On Windows the console's control events take the signals' place
+// (windows/interrupt.cc): Ctrl-C, Ctrl-Break and a closed console window.
 #pragma once
 
 #include <span>

@@ -2,6 +2,9 @@
 // signals interrupt, and the flag their handlers set, belong to the
 // program: it passes them in once, with watchInterrupts(), before the first
 // read. Until then no read is ever interrupted.
+//
+// On Windows only the watch is here (windows/input_wait.cc): the console
+// device waits on the console's control event instead of signals.
 #pragma once
 
 #include <span>
@@ -33,6 +36,7 @@ bool interruptNoted();
 // signal arrives; a negative timeout waits for ever. The signals stay
 // blocked from the check of the flag until the wait itself lets them in, so
 // a signal arriving just before the wait still ends it. Failed leaves errno.
+// POSIX only.
 InputWait waitForInput(int fd, int timeoutMs, WakingSignals waking = {});
 
 }  // namespace keldrin
