@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -308,6 +309,30 @@ void restoreConsoleAtExit() {
   if (consoleAtExit != nullptr) consoleAtExit->restoreModes();
 }
 
+// Whether the console interprets the sequences in `mode`, its
+// virtual-terminal processing on: a cursor position sent to a screen
+// buffer of its own, never shown, must move that buffer's cursor. A
+// console may take the mode and still pass the sequences on as text (wine
+// does), which would leave the cells wrong; then the screen-buffer calls
+// are used.
+bool interpretsSequences(DWORD mode) {
+  HANDLE probe =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  DWORD written = 0;
+  static constexpr wchar_t kToRow2Column3[] = L"\x1b[2;3H";
+  const bool moved =
+      SetConsoleMode(probe, mode) != 0 &&
+      WriteConsoleW(probe, kToRow2Column3, static_cast<DWORD>(std::size(kToRow2Column3) - 1),
+                    &written, nullptr) != 0 &&
+      GetConsoleScreenBufferInfo(probe, &info) != 0 && info.dwCursorPosition.X == 2 &&
+      info.dwCursorPosition.Y == 1;
+  (void)CloseHandle(probe);
+  return moved;
+}
+
 // WriteFile until every byte is written; 0 or the error number.
 int writeHandle(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -341,10 +366,11 @@ WindowsConsole::WindowsConsole() : state_(std::make_unique<State>()) {
   static const bool registered = std::atexit(restoreConsoleAtExit) == 0;
   (void)registered;
   consoleAtExit = &state;
+  const DWORD outputMode =
+      (state.savedScreenMode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT)) |
+      ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   state.virtualTerminal =
-      SetConsoleMode(state.screen, state.savedScreenMode | ENABLE_PROCESSED_OUTPUT |
-                                       ENABLE_WRAP_AT_EOL_OUTPUT |
-                                       ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+      interpretsSequences(outputMode) && SetConsoleMode(state.screen, outputMode) != 0;
   if (state.virtualTerminal) return;
   // A line break scrolls; a character in the last column leaves the cursor
   // there, as the screen model moves it on itself.
