@@ -4,8 +4,10 @@
 # tests of tests/windows.cmake through ctest; the ZIP made by CPack, its
 # list of files checked; the programs unpacked from it on the demo scenery
 # through pipes, SCNLIST's listing, --check, --json, --svg and --diff
-# compared byte for byte with the Linux build's; and make_demo's scenery
-# against the committed one. tools/test.sh runs it.
+# compared byte for byte with the Linux build's; KELDRIN.exe on a
+# pseudo-terminal, the menu, a Move by keys, <ESC> and Ctrl-C, against the
+# Linux KELDRIN (tests/tty/keldrin_exe_on_terminal_test.cc); and
+# make_demo's scenery against the committed one. tools/test.sh runs it.
 #
 #   tools/windows.sh        JOBS=N for the build's parallel jobs (default nproc)
 set -euo pipefail
@@ -29,9 +31,10 @@ gtest_source=/usr/src/googletest
 ensure_packages windows.sh "${extra[@]}"
 jobs=${JOBS:-$(nproc)}
 
-echo "== the Linux SCNLIST, whose outputs the Windows one must match"
+echo "== the Linux programs, whose outputs the Windows ones must match"
 cmake -S . -B build -DSCENERY_WERROR=ON >/dev/null
-cmake --build build -j "$jobs" --target SCNLIST
+# The terminal tests run the Linux KELDRIN and KELDRIN.exe side by side.
+cmake --build build -j "$jobs" --target SCNLIST KELDRIN tty_tests
 
 # A wine prefix of this run's own, its server started and the prefix made
 # before the first program (the build runs the test programs to list their
@@ -128,6 +131,16 @@ done
 compare /dev/null --diff DEMO.SC1 DEMO.SC1
 compare /dev/null --json DEMO.SC1 MISSING.SC1
 compare /dev/null --frobnicate
+
+echo "== KELDRIN.exe under wine on a terminal against the Linux build"
+if SCENERY_KELDRIN_EXE=$unpacked/KELDRIN.exe SCENERY_WINE=$(command -v wine) \
+  timeout 300 build/tests/tty_tests --gtest_filter='KeldrinExeOnTerminal.*' \
+  >"$scratch/terminal.log" 2>&1; then
+  echo "KELDRIN.exe TOWN on a terminal                same"
+else
+  cat "$scratch/terminal.log"
+  failures=$((failures + 1))
+fi
 
 echo "== make_demo under wine against the committed demo scenery"
 (cd "$scratch" && timeout 60 wine "$make_demo" DEMO.SC1)

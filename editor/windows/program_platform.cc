@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "editor/screens/windows_console.h"
+#include "files/standard_descriptors.h"
 
 namespace keldrin::program {
 namespace {
@@ -53,10 +54,12 @@ class WindowsScreenConsole final : public ScreenConsole {
 
 }  // namespace
 
-// Binary streams, so that the help, the summaries and a scripted screen
-// end their lines with LF as on Linux; text on the console in UTF-8, the
-// names of files among it.
+// A closed standard stream opened on NUL, so that no file opened later
+// takes its place; binary streams, so that the help, the summaries and a
+// scripted screen end their lines with LF as on Linux; text on the
+// console in UTF-8, the names of files among it.
 bool prepareStandardStreams() {
+  if (!files::makeStandardDescriptorsValid()) return false;
   for (int descriptor = 0; descriptor <= 2; ++descriptor)
     (void)_setmode(descriptor, _O_BINARY);  // fails only for a stream that is not open
   const UINT found = GetConsoleOutputCP();

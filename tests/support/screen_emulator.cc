@@ -155,6 +155,14 @@ void ScreenEmulator::controlSequence(char final) {
     }
   } else if (final == 'K' && oneParameter && first <= 2) {
     erase(cells.row_, first == 0 ? cells.column_ : 0, first == 1 ? cells.column_ : kColumns - 1);
+  } else if (oneParameter && (final == 'A' || final == 'B' || final == 'C' || final == 'D')) {
+    // The cursor moved by a count, 1 when left out (a console host that
+    // draws its own screen on the terminal moves it so).
+    const int count = std::max(first, 1);
+    if (final == 'A') cells.row_ = std::max(cells.row_ - count, 0);
+    if (final == 'B') cells.row_ = std::min(cells.row_ + count, kRows - 1);
+    if (final == 'C') cells.column_ = std::min(cells.column_ + count, kColumns - 1);
+    if (final == 'D') cells.column_ = std::max(cells.column_ - count, 0);
   } else {
     note("ESC [ " + parameters_ + final);
   }

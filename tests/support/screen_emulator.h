@@ -11,6 +11,7 @@
 //   CUP  ESC [ r ; c H    cursor to (r, c), both 1 when left out
 //   ED   ESC [ n J        erase below (0), above (1) or everything (2)
 //   EL   ESC [ n K        erase right of (0), left of (1) or the whole row (2)
+//   CUU, CUD, CUF, CUB  ESC [ n A, B, C, D   cursor up, down, right, left
 //   ESC [ ? 1049 h        the alternate screen shown, cleared, the cursor
 //                         where it was; ESC [ ? 1049 l shows the normal
 //                         screen again as it was, with its cursor. The
