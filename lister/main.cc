@@ -224,7 +224,10 @@ int handleFiles(const lister::CommandLine& line) {
 
 int main(int argc, char** argv) {
   lister::useBinaryStandardStreams();
-  lister::CommandLine line = lister::parseCommandLine(argc, argv);
+  const std::vector<std::string> arguments = lister::programArguments(argc, argv);
+  std::vector<const char*> given;
+  for (const std::string& argument : arguments) given.push_back(argument.c_str());
+  lister::CommandLine line = lister::parseCommandLine(static_cast<int>(given.size()), given.data());
   if (!line.usageError.empty()) return usageError(line.usageError);
   bufferRedirectedOutput();
   if (line.help) {

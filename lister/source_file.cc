@@ -4,7 +4,7 @@
 
 #include "files/errors.h"
 #include "files/input_file.h"
-#include "files/posix_file_system.h"
+#include "files/system_file_system.h"
 
 namespace lister {
 

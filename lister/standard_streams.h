@@ -4,13 +4,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace lister {
 
 // Standard input, output and error carry bytes as they are: no line-end
-// translation (on Windows, where the C runtime has a text mode).
+// translation (on Windows, where the C runtime has a text mode), and text
+// on a Windows console taken as UTF-8 while the program runs.
 void useBinaryStandardStreams();
+
+// The program's arguments, its name first, in UTF-8: argv on POSIX, the
+// system's UTF-16 command line on Windows.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 // A stream reading `bytes` from their start; nothing, with errno set, when
 // it cannot be opened. `bytes` must outlive the stream where the platform

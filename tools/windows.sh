@@ -132,6 +132,38 @@ compare /dev/null --diff DEMO.SC1 DEMO.SC1
 compare /dev/null --json DEMO.SC1 MISSING.SC1
 compare /dev/null --frobnicate
 
+echo "== names beyond ASCII, given and shown as on Linux"
+# Both programs read their arguments as the system's UTF-16 and keep them
+# as UTF-8: the same files found and made, and the same bytes told.
+name=DÉMO_Ω
+for system in linux windows; do
+  mkdir "$scratch/$system"
+  cp examples/DEMO.SC1 "$scratch/$system/$name.SC1"
+done
+for system in linux windows; do
+  if [[ $system == linux ]]; then
+    run=() lister=$linux_lister editor=$PWD/build/editor/KELDRIN
+  else
+    run=(timeout 60 wine) lister=$windows_lister editor=$unpacked/KELDRIN.exe
+  fi
+  (
+    cd "$scratch/$system"
+    status=0
+    "${run[@]}" "$lister" --json "$name" >listing.out 2>&1 || status=$?
+    echo "$status" >>statuses
+    # M for Move, Y to keep the markers, <ENTER> to take every category.
+    status=0
+    printf 'my\r' | "${run[@]}" "$editor" "$name" >edit.out 2>&1 || status=$?
+    echo "$status" >>statuses
+  )
+done
+if diff -r "$scratch/linux" "$scratch/windows" >/dev/null; then
+  echo "SCNLIST --json, KELDRIN <keys on $name     same"
+else
+  diff -r "$scratch/linux" "$scratch/windows" | head -5 || true
+  failures=$((failures + 1))
+fi
+
 echo "== KELDRIN.exe under wine on a terminal against the Linux build"
 if SCENERY_KELDRIN_EXE=$unpacked/KELDRIN.exe SCENERY_WINE=$(command -v wine) \
   timeout 300 build/tests/tty_tests --gtest_filter='KeldrinExeOnTerminal.*' \

@@ -1,18 +1,59 @@
 // The standard streams on Windows: binary, so that listings, JSON and SVG
 // end their lines with LF as on Linux, and standard input's bytes are read
-// as they are.
+// as they are; the console's output code page UTF-8, so that names beyond
+// ASCII show as they are, and given back at exit.
 #include "lister/standard_streams.h"
 
+#include <windows.h>
+// shellapi.h needs windows.h first.
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+
+#include <cstdlib>
 
 namespace lister {
+namespace {
+
+UINT foundOutputCodePage = 0;
+
+void restoreOutputCodePage() {
+  if (foundOutputCodePage != 0) static_cast<void>(SetConsoleOutputCP(foundOutputCodePage));
+}
+
+std::string utf8Of(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string converted(static_cast<std::size_t>(size), '\0');
+  static_cast<void>(
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr));
+  converted.pop_back();  // the terminating NUL
+  return converted;
+}
+
+}  // namespace
 
 void useBinaryStandardStreams() {
   // _setmode fails only for a descriptor that is not open; a stream that
   // is not there is never written.
   for (std::FILE* stream : {stdin, stdout, stderr})
     static_cast<void>(_setmode(_fileno(stream), _O_BINARY));
+  const UINT found = GetConsoleOutputCP();
+  if (found != 0 && found != CP_UTF8 && SetConsoleOutputCP(CP_UTF8) != 0) {
+    foundOutputCodePage = found;
+    static_cast<void>(std::atexit(restoreOutputCodePage));
+  }
+}
+
+// The narrow argv has every character beyond the code page replaced.
+std::vector<std::string> programArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> converted;
+  for (int i = 0; i < count; ++i) converted.push_back(utf8Of(wide[i]));
+  static_cast<void>(LocalFree(wide));
+  return converted;
 }
 
 // Windows has no fmemopen: the bytes go to a temporary file that the C
