@@ -66,9 +66,11 @@ int undo(const std::vector<std::string>& sceneries) {
     } else if (!outcome.warning.empty()) {
       std::fflush(stdout);
       tell(outcome.warning);
-    } else if (printed(scenery::shownText(outcome.message) + "\n", "the outcome",
-                       " (the files are exchanged)") != kExitSuccess) {
-      status = kExitFailure;
+    } else {
+      // Exchanged, whether told or not: a failing status would have a
+      // script undo again, which puts the edit back.
+      (void)printed(scenery::shownText(outcome.message) + "\n", "the outcome",
+                    " (the files are exchanged)");
     }
   }
   return status;
@@ -88,7 +90,10 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
       tell(name + outcome.failure);
       return;
     }
-    // The edit stands; should its account be lost, the caller must learn.
+    // The edit stands; should its account be lost, the caller learns it
+    // on standard error, and from the status only in a dry run, whose
+    // summary is all it makes: a script that took a lost summary for an
+    // edit not made would make the edit twice.
     if (!accountLost && printed(outcome.summary, "the summary",
                                 answers.dryRun ? "" : " (the edit is made)") != kExitSuccess)
       accountLost = true;
@@ -102,7 +107,7 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
     }
   };
   int status = keldrin::runEachWithoutScreen(files::systemFileSystem(), sceneries, answers, told);
-  return accountLost ? kExitFailure : status;
+  return accountLost && answers.dryRun ? kExitFailure : status;
 }
 
 // An edit on the screen. Once the screen is left, the message that ended
@@ -147,6 +152,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = keldrin::program::arguments(argc, argv);
   const keldrin::ProgramCommand command =
       keldrin::readProgramCommand(arguments, std::getenv("SCENERY_BACKUP"));
+  // What was done goes to standard output: closed, it would be lost after
+  // the edit is made, so nothing is begun.
+  if (files::standardOutputWasClosed() && command.action != keldrin::ProgramAction::UsageError) {
+    tell("standard output is closed; nothing changed");
+    return kExitFailure;
+  }
   switch (command.action) {
     case keldrin::ProgramAction::Help:
       return printed(keldrin::kHelpText, "the help");

@@ -8,5 +8,8 @@ namespace files {
 
 // False when one of them can be neither found open nor opened.
 [[nodiscard]] bool makeStandardDescriptorsValid();
+// Whether makeStandardDescriptorsValid found standard output closed: what a
+// program writes there would be lost.
+[[nodiscard]] bool standardOutputWasClosed();
 
 }  // namespace files

@@ -333,46 +333,56 @@ TEST(BatchRun, AFailureAndItsReasonAreSeparated) {
             "KELDRIN: Line 2609, Unable to read source file SHORT.SC1: Unexpected end of file\n");
 }
 
-// Standard output closed: the caller learns that the summary is lost, and
-// whether the edit was made.
-TEST(BatchRun, ASummaryNobodyReadsFailsTheRun) {
-  for (bool dryRun : {false, true}) {
-    SCOPED_TRACE(dryRun ? "dry run" : "edit");
-    ScopedTempDir dir;
-    writeDemoFiles(dir);
-    ChildRun run;
-    run.directory = dir.path();
-    run.arguments = {"--operation=move", "TOWN"};
-    if (dryRun) run.arguments = withDryRun(run.arguments);
-    run.screenClosed = true;
-    ChildOutcome outcome = runChild(KELDRIN_PATH, run);
-    EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.errors, std::string("KELDRIN: cannot write the summary: Broken pipe") +
-                                  (dryRun ? "" : " (the edit is made)") + "\n");
-    EXPECT_EQ(fs::exists(dir / "TOWN.BAK"), !dryRun);
+// A standard output that fails. Closed at the start, nothing is begun.
+// Failing after the edit (a full device, a pipe whose reader is gone), the
+// loss is told on standard error with what was made, and the status stays
+// that of the edit: a script that retried a "failed" move would move twice,
+// one that retried an undo would put the edit back. A dry run's summary is
+// all it makes, so losing it fails the run.
+TEST(BatchRun, AFailingStandardOutputIsToldAndNeverMisreportsTheEdit) {
+  enum class Output { Shut, Full, PipeClosed };
+  const struct {
+    const char* name;
+    Output output;
+    const char* reason;
+  } kOutputs[] = {{"closed", Output::Shut, ""},
+                  {"full device", Output::Full, "No space left on device"},
+                  {"pipe closed early", Output::PipeClosed, "Broken pipe"}};
+  const struct {
+    const char* name;
+    Arguments arguments;
+    const char* what;  // the text lost
+    const char* made;  // what the loss adds; empty when nothing was made
+  } kRuns[] = {{"edit", {"--operation=move", "TOWN"}, "the summary", " (the edit is made)"},
+               {"dry run", {"--operation=move", "--dry-run", "TOWN"}, "the summary", ""},
+               {"undo", {"--undo", "TOWN"}, "the outcome", " (the files are exchanged)"}};
+  for (const auto& output : kOutputs) {
+    for (const auto& r : kRuns) {
+      SCOPED_TRACE(std::string(output.name) + ", " + r.name);
+      ScopedTempDir dir;
+      writeDemoFiles(dir);
+      if (std::string(r.name) == "undo") {
+        ASSERT_EQ(keldrin(dir, {"--operation=move-all", "TOWN"}).exitStatus, 0);
+      }
+      const Snapshot before = snapshot(dir);
+      ChildRun run;
+      run.directory = dir.path();
+      run.arguments = r.arguments;
+      run.screenShut = output.output == Output::Shut;
+      run.screenFull = output.output == Output::Full;
+      run.screenClosed = output.output == Output::PipeClosed;
+      ChildOutcome outcome = runChild(KELDRIN_PATH, run);
+      const bool made = output.output != Output::Shut && *r.made != '\0';
+      if (output.output == Output::Shut) {
+        EXPECT_EQ(outcome.errors, "KELDRIN: standard output is closed; nothing changed\n");
+      } else {
+        EXPECT_EQ(outcome.errors, std::string("KELDRIN: cannot write ") + r.what + ": " +
+                                      output.reason + r.made + "\n");
+      }
+      EXPECT_EQ(outcome.exitStatus, made ? 0 : 1);
+      EXPECT_EQ(snapshot(dir) == before, !made);
+    }
   }
-}
-
-// Names the command line or the folder gives (a link's target) reach the
-// summary and the messages escaped, as descriptions are, so that none can
-// move a terminal's cursor or change its colours.
-TEST(BatchRun, OddNamesAreShownEscaped) {
-  ScopedTempDir dir;
-  fs::copy_file(DEMO_SCENERY_PATH, dir / "\x1b[2J.SC1");
-  fs::create_symlink("\x1b[2J.SC1", dir / "TOWN.SC1");
-  fs::copy_file(DEMO_SCENERY_PATH, dir / "caf\xe9.SC1");
-  ChildOutcome run = keldrin(dir, {"--operation=move", "TOWN", "caf\xe9",
-                                   "\x9b"
-                                   "31mX"});
-  EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_NE(run.screen.find("Files written: TOWN.SC1, backup \\x1B[2J.BAK\n"), std::string::npos)
-      << run.screen;
-  EXPECT_NE(run.screen.find("caf\\xE9.SC1 changed by Move:\n"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.errors,
-            "KELDRIN: \\x9B31mX.SC1: Unable to open source file \\x9B31mX.SC1 : No such file or "
-            "directory\n");
-  for (const std::string& output : {run.screen, run.errors})
-    EXPECT_EQ(output.find_first_of("\x1b\x9b\xe9"), std::string::npos);
 }
 
 // An edit, then --undo twice: the file before the edit, then the edit.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders/scenery_builder.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace lister {
@@ -327,6 +328,34 @@ TEST(ScnlistProgram, FailsWhenTheListingCannotBeWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               std::string("SCNLIST: cannot write ") + c.what + ": No space left on device\n");
+  }
+}
+
+// A listing that cannot reach standard output fails: closed at the start,
+// on a full device, or into a pipe whose reader is gone (which, unless the
+// caller ignores SIGPIPE, ends the program by that signal as it ends cat).
+TEST(ScnlistProgram, AFailingStandardOutputFails) {
+  ScopedTempDir dir;
+  writeScenery(dir, "TEST.SC1");
+  const struct {
+    const char* name;
+    bool shut, full, pipeClosed;
+    const char* reason;
+  } kCases[] = {{"closed", true, false, false, "Bad file descriptor"},
+                {"full device", false, true, false, "No space left on device"},
+                {"pipe closed early", false, false, true, "Broken pipe"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    scenery::testing::ChildRun run;
+    run.directory = dir.path();
+    run.arguments = {"TEST"};
+    run.screenShut = c.shut;
+    run.screenFull = c.full;
+    run.screenClosed = c.pipeClosed;
+    scenery::testing::ChildOutcome outcome = scenery::testing::runChild(SCNLIST_PATH, run);
+    if (c.pipeClosed && outcome.signal == SIGPIPE) continue;
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, std::string("SCNLIST: cannot write the listing: ") + c.reason + "\n");
   }
 }
 

@@ -65,6 +65,8 @@ pid_t spawnChild(const std::string& program, char* const* argv, const std::strin
   posix_spawn_file_actions_adddup2(&actions, in.read, 0);
   if (run.screenFull)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  else if (run.screenShut)
+    posix_spawn_file_actions_addclose(&actions, 1);
   else
     posix_spawn_file_actions_adddup2(&actions, out.write, 1);
   posix_spawn_file_actions_adddup2(&actions, err.write, 2);

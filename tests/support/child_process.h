@@ -29,6 +29,8 @@ struct ChildRun {
   bool screenClosed = false;
   // Standard output is a full device (/dev/full): every write fails.
   bool screenFull = false;
+  // Standard output is not open at all, as after ">&-" in a shell.
+  bool screenShut = false;
 };
 
 struct ChildOutcome {
