@@ -17,6 +17,7 @@
 #include "editor/core/file_names.h"
 #include "editor/core/interrupt.h"
 #include "editor/screens/real_terminal.h"
+#include "files/standard_descriptors.h"
 #include "files/system_file_system.h"
 #include "program_platform.h"
 #include "scenery/shown_text.h"
