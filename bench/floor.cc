@@ -29,12 +29,29 @@
 // The keys are read from standard input and one screen is written to
 // standard output, as a scripted editor run does. With --each, the
 // single pass of M, A or D is made for every SCENERY in turn in one
-// process, as one run of the editor over several sceneries makes it, each
-// new scenery NEW_SIZE bytes.
+// process, as one screenless run of the editor over several sceneries
+// makes it, each new scenery NEW_SIZE bytes, with the calls that run makes
+// for each file:
+//
+//   - the name's own status (a link is followed), the folder opened and
+//     its status taken, every later name found through it;
+//   - the scenery opened, its status taken, locked, and its name checked
+//     to lead to it still; the backup's name looked at, to refuse or heal
+//     a backup that is the scenery;
+//   - the new scenery written without a name (O_TMPFILE, 0600), given the
+//     old one's owner and mode, synced;
+//   - the commit: the folder's path checked to lead to the folder opened,
+//     the scenery checked unchanged, the older backup linked aside (absent
+//     here), the scenery linked to a fresh name renamed over the backup,
+//     the new scenery named and renamed over its name, the folder synced.
+//
+// The folder is listed once for the run, as the editor lists it for
+// leftover temporaries, and procfs looked at once.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,15 +267,80 @@ void reorder(const Names& names, const Sizes& sizes) {
   replaceScenery(names.scenery, names.backup, destination);
 }
 
+// A name looked at, as the editor looks at one that may be missing.
+void lookAt(int folder, const char* name) {
+  struct stat status {};
+  if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+    fail("cannot stat", name);
+}
+
+// The folder's names read once, as the sweep for leftover temporaries
+// reads them.
+void listFolder() {
+  int folder = ::open(".", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_DIRECTORY);
+  if (folder < 0) fail("cannot open", ".");
+  alignas(8) static char entries[32768];
+  for (;;) {
+    long got = ::syscall(SYS_getdents64, folder, entries, sizeof entries);
+    if (got < 0) fail("cannot list", ".");
+    if (got == 0) break;
+  }
+  if (::close(folder) != 0) fail("cannot close", ".");
+}
+
+// One scenery's screenless edit, its new file `size` bytes.
+void editOne(const char* scenery, std::size_t size) {
+  const Names names = namesFor(scenery);
+  struct stat status {};
+  if (::lstat(scenery, &status) != 0) fail("cannot stat", scenery);
+  int folder = ::open(".", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_DIRECTORY);
+  if (folder < 0 || ::fstat(folder, &status) != 0) fail("cannot open", ".");
+  int source = ::openat(folder, scenery, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0 || ::fstat(source, &status) != 0) fail("cannot open", scenery);
+  if (::flock(source, LOCK_EX | LOCK_NB) != 0) fail("cannot lock", scenery);
+  lookAt(folder, scenery);
+  lookAt(folder, names.backup);
+  int output = ::openat(folder, ".", O_RDWR | O_CLOEXEC | O_TMPFILE, 0600);
+  if (output < 0) fail("cannot create", "the new scenery");
+  readWhole(source, scenery);
+  writeAll(output, scenery, size);
+  if (::fchown(output, status.st_uid, status.st_gid) != 0)
+    fail("cannot give the owner to", scenery);
+  if (::fchmod(output, status.st_mode & 07777) != 0) fail("cannot set the mode of", scenery);
+  if (::fsync(output) != 0) fail("cannot sync", scenery);
+
+  int again = ::open(".", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_DIRECTORY);
+  if (again < 0 || ::fstat(again, &status) != 0 || ::close(again) != 0) fail("cannot open", ".");
+  lookAt(folder, scenery);
+  char aside[300];
+  temporaryName(names.backup, aside);
+  if (::linkat(folder, names.backup, folder, aside, 0) == 0) fail("found a backup", names.backup);
+  char link[300];
+  temporaryName(scenery, link);
+  if (::linkat(folder, scenery, folder, link, 0) != 0) fail("cannot link", scenery);
+  if (::renameat(folder, link, folder, names.backup) != 0) fail("cannot rename", link);
+  if (::unlinkat(folder, link, 0) != 0 && errno != ENOENT) fail("cannot delete", link);
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", output);
+  char named[300];
+  temporaryName(scenery, named);
+  if (::linkat(AT_FDCWD, self, folder, named, AT_SYMLINK_FOLLOW) != 0) fail("cannot name", scenery);
+  if (::close(output) != 0) fail("cannot close", named);
+  if (::renameat(folder, named, folder, scenery) != 0) fail("cannot rename", named);
+  if (::fsync(folder) != 0) fail("cannot sync", ".");
+  if (::close(folder) != 0 || ::close(source) != 0) fail("cannot close", scenery);
+}
+
 }  // namespace
 
 // One pass over each scenery named, in one process.
-int eachScenery(char operation, int argc, char** argv) {
-  Sizes sizes;
-  sizes.newScenery = sizeArgument(argv[3]);
+int eachScenery(int argc, char** argv) {
+  std::size_t size = sizeArgument(argv[3]);
+  if (::access("/proc/self/fd", X_OK) != 0) fail("cannot use", "/proc/self/fd");
+  listFolder();
   for (int next = 4; next < argc; ++next) {
     contentSize = 0;
-    singlePass(operation, namesFor(argv[next]), sizes);
+    editOne(argv[next], size);
   }
   return 0;
 }
@@ -266,7 +348,7 @@ int eachScenery(char operation, int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[2], "--each") == 0 && std::strchr("MAD", argv[1][0]) &&
       std::strlen(argv[1]) == 1)
-    return eachScenery(argv[1][0], argc, argv);
+    return eachScenery(argc, argv);
   if (argc < 4 || std::strlen(argv[1]) != 1) {
     std::fputs(
         "usage: bench_floor OPERATION SCENERY NEW_SIZE [INTERMEDIATE_SIZE] [CUT_SIZE] "
