@@ -26,6 +26,7 @@ using scenery::testing::writeFile;
 
 constexpr std::string_view kMenuPrompt = "Select option or press <ESC> to exit";
 constexpr std::string_view kMarkersPrompt = "Save Markers (Y/N)?: ";
+constexpr std::string_view kCutPrompt = "Name of .CUT file: ";
 constexpr std::string_view kSelectionPrompt = "Select Categories/Types to be processed.";
 
 // The status Windows gives a program ended by Ctrl-C, STATUS_CONTROL_C_EXIT
@@ -89,20 +90,40 @@ class KeldrinExeOnTerminal : public ::testing::Test {
   std::string wine_;
 };
 
-TEST_F(KeldrinExeOnTerminal, MoveByKeysLeavesTheFilesOfTheLinuxBuild) {
-  TerminalRun onLinux;
-  TerminalRun onWindows;
-  ASSERT_TRUE(startLinux(onLinux));
-  ASSERT_TRUE(startWindows(onWindows));
-  // M for Move, Y to keep the markers, <ENTER> to take every category.
-  followBoth(onLinux, onWindows,
-             {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "y"}, {22, kSelectionPrompt, "\r"}});
-  EXPECT_EQ(onLinux.session.waitForExit(), 0);
-  EXPECT_EQ(onWindows.session.waitForExit(), 0) << onWindows.session.describe();
-  EXPECT_EQ(onWindows.dir.fileNames(), (std::vector<std::string>{"TOWN.BAK", "TOWN.SC1"}));
-  for (const char* name : {"TOWN.SC1", "TOWN.BAK"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(readFile(onWindows.dir.path() / name), readFile(onLinux.dir.path() / name));
+TEST_F(KeldrinExeOnTerminal, EditsByKeysLeaveTheFilesOfTheLinuxBuild) {
+  static const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> files;
+  } kCases[] = {
+      // M for Move, Y to keep the markers, <ENTER> to take every category.
+      {"Move",
+       {{24, kMenuPrompt, "m"}, {24, kMarkersPrompt, "y"}, {22, kSelectionPrompt, "\r"}},
+       {"TOWN.BAK", "TOWN.SC1"}},
+      // The name typed, taken back with Ctrl-U and corrected with
+      // <BACKSPACE>.
+      {"Copy to a CUT file named on its line",
+       {{24, kMenuPrompt, "c"},
+        {24, kCutPrompt, "ABC\x15GX\x7fROUP\r"},
+        {24, kMarkersPrompt, "y"},
+        {22, kSelectionPrompt, "\r"}},
+       {"GROUP.CUT", "TOWN.BAK", "TOWN.SC1"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun onLinux;
+    TerminalRun onWindows;
+    ASSERT_TRUE(startLinux(onLinux));
+    ASSERT_TRUE(startWindows(onWindows));
+    followBoth(onLinux, onWindows, c.steps);
+    EXPECT_EQ(onLinux.session.waitForExit(), 0);
+    EXPECT_EQ(onWindows.session.waitForExit(), 0) << onWindows.session.describe();
+    EXPECT_EQ(onLinux.dir.fileNames(), c.files);
+    EXPECT_EQ(onWindows.dir.fileNames(), c.files);
+    for (const std::string& name : c.files) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(readFile(onWindows.dir.path() / name), readFile(onLinux.dir.path() / name));
+    }
   }
 }
 
