@@ -36,5 +36,5 @@ scenery_windows_tests(diff matching_test.cc)
 target_link_libraries(diff_tests PRIVATE scenery_diff)
 # The file interface's contract and the rules of names, against the
 # Windows file system.
-scenery_windows_tests(files file_system_contract_test.cc paths_test.cc)
+scenery_windows_tests(files file_system_contract_test.cc paths_test.cc system_commit_test.cc)
 target_link_libraries(files_tests PRIVATE files)
