@@ -204,9 +204,11 @@ int checkNoDeviceName(std::string_view name) {
   return 0;
 }
 
-// `name` followed from `base`, a long path: each component appended, "."
-// skipped, ".." back to the component before (never above the root), as
-// the long form takes no "." nor "..".
+// `name` followed from `base`, a long path, as Win32 reads a name: the long
+// form takes it literally, so "." is skipped, ".." goes back to the
+// component before (never above the root), and the dots and spaces that
+// end a component go ("TOWN." is TOWN), lest a file be made that no
+// other program could open.
 std::string joined(std::string base, std::string_view name) {
   std::size_t root = rootLength(base);
   std::size_t at = 0;
@@ -221,10 +223,34 @@ std::string joined(std::string base, std::string_view name) {
       base.resize(separator == std::string::npos || separator < root ? root : separator);
       continue;
     }
+    std::size_t kept = component.find_last_not_of(". ");
+    if (kept != std::string_view::npos) component = component.substr(0, kept + 1);
     if (!base.ends_with('\\')) base += '\\';
     base += component;
   }
   return base;
+}
+
+// A name too long for the short form made whole in the long form
+// ("\\?\C:\...", "\\?\UNC\server\share\..."), as Win32 would read it
+// otherwise; a shorter name stays as it is.
+int longFormWhereNeeded(std::wstring& path) {
+  // Room for a file's name in a folder of the name (the folder limit).
+  constexpr std::size_t kShortFormLimit = MAX_PATH - 12;
+  if (path.size() < kShortFormLimit || path.starts_with(L"\\\\?\\")) return 0;
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return lastError();
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return size == 0 ? lastError() : ENAMETOOLONG;
+  full.resize(size);
+  if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\"))
+    path = full;
+  else if (full.starts_with(L"\\\\"))
+    path = L"\\\\?\\UNC\\" + full.substr(2);
+  else
+    path = L"\\\\?\\" + full;
+  return 0;
 }
 
 // The path of an entry: the name as it stands in the working directory,
@@ -232,7 +258,10 @@ std::string joined(std::string base, std::string_view name) {
 // is seen to lead to that folder still.
 int resolve(const Entry& entry, std::wstring& path) {
   if (int error = checkNoDeviceName(entry.name)) return error;
-  if (entry.directory == kWorkingDirectory) return widened(entry.name, path);
+  if (entry.directory == kWorkingDirectory) {
+    if (int error = widened(entry.name, path)) return error;
+    return longFormWhereNeeded(path);
+  }
   HANDLE folder = handleOf(entry.directory);
   if (!isValid(folder)) return EBADF;
   std::string base;

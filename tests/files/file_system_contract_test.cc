@@ -257,6 +257,18 @@ const ContractCase kContract[] = {
        EXPECT_EQ(system.sync(folder), 0);
        EXPECT_EQ(system.close(folder), 0);
      }},
+    {"LongNamesAreTakenWhole",
+     [](FileSystem& system, const ScratchFolder& dir) {
+       // With the folder's path, longer than Windows' short form allows.
+       const std::string name = std::string(240, 'L') + ".SC1";
+       make(system, dir / name, "long");
+       EXPECT_EQ(contentOf(system, dir / name), "long");
+       EXPECT_EQ(system.rename(dir / name, dir / (name + "2")), 0);
+       EXPECT_EQ(system.unlink(dir / (name + "2")), 0);
+       std::vector<std::string> names;
+       EXPECT_EQ(system.listNames(dir.path(), names), 0);
+       EXPECT_TRUE(names.empty());
+     }},
     {"ListNamesGivesEveryNameButDots",
      [](FileSystem& system, const ScratchFolder& dir) {
        const std::string accented = "gr\xC3\xBCn.SC1";
@@ -354,6 +366,21 @@ TEST(WindowsFileSystem, DeviceNamesAreRefusedWhereverTheyStand) {
   std::vector<std::string> names;
   EXPECT_EQ(system.listNames(dir.path(), names), 0);
   EXPECT_TRUE(names.empty());
+  EXPECT_EQ(system.close(folder), 0);
+}
+
+// A name ending in dots or spaces is the name without them, found through
+// a folder as in the working directory: no file is made that other
+// programs could not open.
+TEST(WindowsFileSystem, TrailingDotsAndSpacesGoAsWin32HasThem) {
+  ScratchFolder dir;
+  FileSystem& system = systemFileSystem();
+  int folder = -1;
+  ASSERT_EQ(system.openDirectory(dir.path(), folder), 0);
+  make(system, Entry(folder, "TOWN. "), "town");
+  EXPECT_TRUE(dir.holds("TOWN"));
+  EXPECT_EQ(contentOf(system, dir / "TOWN."), "town");
+  EXPECT_EQ(contentOf(system, Entry(folder, "TOWN..")), "town");
   EXPECT_EQ(system.close(folder), 0);
 }
 
