@@ -10,11 +10,11 @@
 #include "files/errors.h"
 #include "files/file_identity.h"
 #include "files/folder.h"
+#include "files/held_backup.h"
 #include "files/input_file.h"
 #include "files/locked_source.h"
 #include "files/paths.h"
 #include "files/pending_file.h"
-#include "files/temporary_file.h"
 #include "scenery/file_names.h"
 #include "scenery/layout.h"
 
@@ -75,26 +75,31 @@ std::optional<UndoOutcome> openBackup(files::FileSystem& system, const files::En
   return std::nullopt;
 }
 
-// Where the system cannot exchange two names in one step: the edit's own
-// transaction, with the older file kept under a second name until the end.
-// The backup takes the scenery's file (the edit's backup step), then that
-// second name is renamed over the scenery's name, which so leads to a
-// whole file throughout. A failure puts every name back as it was.
-UndoOutcome exchangeByTransaction(files::FileSystem& system, const files::Entry& sceneryEntry,
-                                  const files::Entry& backup, const std::string& scenery) {
-  files::Entry kept(backup.directory, "");
-  if (int error = files::temporaryNameBeside(system, backup, kept))
-    return failed("cannot undo " + scenery, error);
-  if (int error = files::keepBackup(system, backup, kept))
+// Where the system cannot exchange two names in one step: the backup held
+// under its fixed hidden name (files/held_backup.h), the scenery's file
+// given the backup's name (the edit's backup step), then the held file
+// renamed over the scenery's name, which so leads to a whole file
+// throughout. Killed at any step, the run leaves both files under names
+// the next run recognises; a failure puts every name back as it was.
+UndoOutcome exchangeByTransaction(files::FileSystem& system, const files::Folder& folder,
+                                  const files::Entry& sceneryEntry, const files::Entry& backup,
+                                  const std::string& scenery) {
+  const files::Entry held = folder.entry(files::heldBackupName(backup.name));
+  // What is left there after the put-back of a killed undo's is not its.
+  files::FileStatus inTheWay;
+  int found = system.linkStatus(held, inTheWay);
+  if (found == 0)
+    return refused(folder.shown(held.name) + " is in the way of the undo; nothing changed");
+  if (found != ENOENT) return failed("cannot undo " + scenery, found);
+  if (int error = files::keepBackup(system, backup, held))
     return failed("cannot undo " + scenery, error);
   if (int error = files::keepBackup(system, sceneryEntry, backup)) {
-    files::ignoreError(system.unlink(kept));
+    files::ignoreError(system.unlink(held));  // a second name of the backup
     return failed("cannot undo " + scenery, error);
   }
-  if (int error = system.rename(kept, sceneryEntry)) {
-    if (system.rename(kept, backup) != 0)
-      return failed("cannot undo " + scenery + "; the backup is kept as " +
-                        files::besideIn(files::directoryOf(scenery), kept.name),
+  if (int error = system.rename(held, sceneryEntry)) {
+    if (system.rename(held, backup) != 0)
+      return failed("cannot undo " + scenery + "; the backup is kept as " + folder.shown(held.name),
                     error);
     return failed("cannot undo " + scenery, error);
   }
@@ -124,6 +129,11 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
   if (error == EWOULDBLOCK)
     return refused(scenery + " is being edited by another run; nothing changed");
   if (error != 0) return failed("cannot undo " + scenery, error);
+  bool putBack = false;
+  if ((error = files::putBackHeldBackup(system, folder, backupEntry.name, putBack)) != 0)
+    return failed("cannot undo " + scenery + "; an earlier undo holds its backup as " +
+                      folder.shown(files::heldBackupName(backupEntry.name)),
+                  error);
   OpenFile previous(system);
   if (auto refusal = openBackup(system, backupEntry, backup, scenery, previous)) return *refusal;
   if (files::FileIdentity::of(current.status).sameFile(files::FileIdentity::of(previous.status)))
@@ -134,7 +144,7 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
 
   error = system.exchange(sceneryEntry, backupEntry);
   if (noExchangeHere(error)) {
-    UndoOutcome outcome = exchangeByTransaction(system, sceneryEntry, backupEntry, scenery);
+    UndoOutcome outcome = exchangeByTransaction(system, folder, sceneryEntry, backupEntry, scenery);
     if (outcome.status != 0) return outcome;
     error = 0;
   }

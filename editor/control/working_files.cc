@@ -8,6 +8,7 @@
 #include "editor/core/run_failure.h"
 #include "editor/screens/screen_frame.h"
 #include "files/file_identity.h"
+#include "files/held_backup.h"
 #include "files/numbered_backup.h"
 #include "files/paths.h"
 #include "scenery/shown_text.h"
@@ -72,10 +73,36 @@ std::string interruptedRunNotice(const std::string& scenery) {
   return "an earlier run was interrupted; " + scenery + " is whole";
 }
 
+namespace {
+
+// The backup that an undo killed before its last rename holds hidden goes
+// back first: the commit would replace the backup, and a later put-back
+// the new one. A file system on which no name can change (a dry run's, or
+// one mounted read-only, where the commit fails anyway) is left as it is.
+void putBackHeldBackup(RunContext& run) {
+  const files::Folder& folder = run.source.folder();
+  const std::string backup(files::lastComponent(run.source.backupName()));
+  bool putBack = false;
+  int error = files::putBackHeldBackup(run.files, folder, backup, putBack);
+  if (error == EROFS) return;
+  if (error != 0)
+    throw RunFailure::withReason("Unable to put back " +
+                                     folder.shown(files::heldBackupName(backup)) + " as " +
+                                     folder.shown(backup) + " : ",
+                                 error);
+  if (!putBack) return;
+  // The backup may have been a second name of the scenery file.
+  run.source.rereadStatus();
+  run.warning = interruptedRunNotice(run.plan.names.scenery);
+}
+
+}  // namespace
+
 void openWorkingFiles(RunContext& run, const std::string& given) {
   FileNames& names = run.plan.names;
   names = deriveFileNames(given);
   run.source.open(names.scenery);
+  putBackHeldBackup(run);
   names.backup = run.source.backupName();
   // The old file becomes the backup: that may not be the scenery itself.
   // A backup that is a second name of it is what a run killed between its

@@ -82,6 +82,10 @@ void ScenerySource::removeLeftovers() {
   if (int error = system_.status(fd_, status_)) throw openFailure("source", name_, error);
 }
 
+void ScenerySource::rereadStatus() {
+  if (int error = system_.status(fd_, status_)) throw openFailure("source", name_, error);
+}
+
 std::string ScenerySource::backupName() const {
   return scenery::backupFileName(target_);
 }

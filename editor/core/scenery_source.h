@@ -37,6 +37,9 @@ class ScenerySource {
   int reader() const;
   // Ends the run unless the file is still the one read, unchanged.
   void checkUnchanged() const;
+  // After the run itself replaced or removed a second name of the file,
+  // which changes its status: the status read again.
+  void rereadStatus();
 
  private:
   void checkShape() const;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -280,7 +281,10 @@ TEST(Undo, AFailedStepOfTheTransactionChangesNothing) {
 }
 
 // Killed at any call of the transaction, the scenery's name leads to a
-// whole file, the edited one or the older one.
+// whole file, the edited one or the older one, and no version is left only
+// under a name the next run would not know: the next undo finds both files
+// under their own names (a backup held by the killed one put back first)
+// and exchanges them, leaving no held backup.
 TEST(Undo, KilledAtAnyStepLeavesAWholeScenery) {
   for (std::size_t call = 0; call < 200; ++call) {
     SCOPED_TRACE("killed at call " + std::to_string(call));
@@ -303,6 +307,16 @@ TEST(Undo, KilledAtAnyStepLeavesAWholeScenery) {
       EXPECT_EQ(scenery, olderScenery());
       break;
     }
+    FaultFileSystem next;
+    next.add(always(FileCall::Exchange, ENOSYS));
+    UndoOutcome healed = undoLastEdit(next, dir / "TOWN");
+    EXPECT_EQ(healed.status, 0) << healed.message;
+    std::vector<ByteVector> both{readFile(dir / "TOWN.SC1"), readFile(dir / "TOWN.BAK")};
+    std::sort(both.begin(), both.end());
+    std::vector<ByteVector> versions{editedScenery(), olderScenery()};
+    std::sort(versions.begin(), versions.end());
+    EXPECT_EQ(both, versions);
+    EXPECT_FALSE(fs::exists(dir / ".undo.TOWN.BAK"));
   }
 }
 

@@ -215,6 +215,57 @@ TEST(WorkingFiles, ABackupThatIsTheSceneryItselfIsMadeAnew) {
   }
 }
 
+// An undo without a one-step exchange, killed before its last rename,
+// leaves the backup held as .undo.TOWN.BAK: after holding it (the held
+// file a second name of the backup) or after giving the scenery's file the
+// backup's name (the held file then its only copy). The edit puts it back
+// first, says so, and is made as on the files before the undo; where it
+// cannot be put back, the run changes nothing.
+TEST(WorkingFiles, ABackupHeldByAKilledUndoIsPutBackFirst) {
+  const ByteVector older = SceneryBuilder().description("before").build();
+  EditorHarness expected;
+  expected.put("TOWN.SC1", markedTown());
+  expected.put("TOWN.BAK", older);
+  ASSERT_EQ(expected.run({"TOWN"}, "MY\r").status, 0);
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool killedAfterHolding;
+    bool renameRefused;
+  } kCases[] = {{"killed after holding", true, false},
+                {"killed after the backup step", false, false},
+                {"held file cannot be put back", false, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness editor;
+    editor.put("TOWN.SC1", markedTown());
+    if (c.killedAfterHolding) {
+      editor.put("TOWN.BAK", older);
+      fs::create_hard_link(editor.dir() / "TOWN.BAK", editor.dir() / ".undo.TOWN.BAK");
+    } else {
+      editor.put(".undo.TOWN.BAK", older);
+      fs::create_hard_link(editor.dir() / "TOWN.SC1", editor.dir() / "TOWN.BAK");
+    }
+    if (c.renameRefused)
+      editor.fileSystem().add(Fault::failing(FileCall::Rename, ".undo.", 0, EACCES));
+    const Files before = editor.files();
+    EditorOutcome outcome = editor.run({"TOWN"}, "MY\r");
+    if (c.renameRefused) {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.messageLine,
+                failureLine("Unable to put back .undo.TOWN.BAK as TOWN.BAK : "));
+      EXPECT_EQ(editor.files(), before);
+      EXPECT_EQ(editor.get(".undo.TOWN.BAK"), older);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 0) << outcome.screen;
+    EXPECT_EQ(outcome.warning, "an earlier run was interrupted; TOWN.SC1 is whole");
+    EXPECT_EQ(editor.files(), expected.files());
+    for (const std::string& name : expected.files())
+      EXPECT_EQ(editor.get(name), expected.get(name));
+  }
+}
+
 // Two outputs of a run that are one file would replace each other, and a
 // file written in the run must not be the backup, which the commit replaces.
 // A symbolic link counts even when the file it leads to does not exist yet.
