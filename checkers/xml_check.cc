@@ -3,13 +3,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace checkers {
 namespace {
+
+// Byte by byte, for the same reason as XmlChecker::starts.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 class XmlChecker {
  public:
@@ -41,7 +48,14 @@ class XmlChecker {
     fail(what);
     return false;
   }
-  bool starts(std::string_view prefix) const { return text_.substr(at_, prefix.size()) == prefix; }
+  // Byte by byte: no library compare, whose hooks a fuzzer watches, in
+  // the loop over every byte of the document.
+  bool starts(std::string_view prefix) const {
+    if (text_.size() - at_ < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (text_[at_ + i] != prefix[i]) return false;
+    return true;
+  }
 
   static bool allowedCharacter(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -72,7 +86,9 @@ class XmlChecker {
   }
 
   void spaces() {
-    while (at_ < text_.size() && std::strchr(" \t\r\n", text_[at_]) != nullptr) ++at_;
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
+      ++at_;
   }
 
   bool comment() {
@@ -168,7 +184,7 @@ class XmlChecker {
       std::string_view attribute;
       if (!name(attribute)) return false;
       for (std::string_view seen : attributeNames_)
-        if (seen == attribute) return failed("repeated attribute");
+        if (sameName(seen, attribute)) return failed("repeated attribute");
       attributeNames_.push_back(attribute);
       spaces();
       if (!starts("=")) return failed("attribute without '='");
@@ -183,6 +199,9 @@ class XmlChecker {
   bool element() {
     open_.clear();
     do {
+      // Character data up to the next markup, reference or "]]>".
+      while (at_ < text_.size() && text_[at_] != '<' && text_[at_] != '&' && text_[at_] != ']')
+        ++at_;
       if (starts("<!--")) {
         if (!comment()) return false;
       } else if (starts("</")) {
@@ -192,7 +211,8 @@ class XmlChecker {
         spaces();
         if (!starts(">")) return failed("bad end tag");
         ++at_;
-        if (open_.empty() || open_.back() != closing) return failed("end tag does not match");
+        if (open_.empty() || !sameName(open_.back(), closing))
+          return failed("end tag does not match");
         open_.pop_back();
       } else if (starts("<")) {
         ++at_;
