@@ -4,9 +4,16 @@
 #
 #   tools/fuzz.sh [SECONDS]     (default 60 seconds per target)
 #
-# FUZZ_WORKERS=N runs N processes per target side by side (libFuzzer's
-# -workers and -jobs), for a long campaign; each one's log is kept under
-# build-fuzz/jobs/<target>/.
+# FUZZ_WORKERS=N runs N processes per target side by side, for a long
+# campaign; each one's log is kept under build-fuzz/jobs/<target>/. The
+# first mutates inputs up to the largest file the target takes; the others
+# inputs up to FUZZ_SMALL_LEN bytes (default 4096; larger inputs of the
+# corpus reach them cut to that length), which run many times faster, so
+# that most executions are not spent on a few 64 KB files. They share the
+# corpus folder and pick up each other's finds.
+#
+# FUZZ_TARGETS names the targets to run (default "fuzz_lister
+# fuzz_editor"), so that two campaigns can run side by side.
 #
 # The copies live under build-fuzz/corpus, so new inputs never touch the
 # committed corpus. A crash, a sanitizer report, a hang or a failed check
@@ -47,37 +54,65 @@ fi
 # and a few control bytes.
 declare -A max_len=([fuzz_lister]=70000 [fuzz_editor]=140000)
 workers=${FUZZ_WORKERS:-1}
-if ! [[ $workers =~ ^[1-9][0-9]*$ ]]; then
-  echo "fuzz.sh: FUZZ_WORKERS must be a positive number" >&2
+small_len=${FUZZ_SMALL_LEN:-4096}
+if ! [[ $workers =~ ^[1-9][0-9]*$ && $small_len =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz.sh: FUZZ_WORKERS and FUZZ_SMALL_LEN must be positive numbers" >&2
   exit 2
 fi
+targets=${FUZZ_TARGETS:-fuzz_lister fuzz_editor}
+for target in $targets; do
+  if [[ -z ${max_len[$target]:-} ]]; then
+    echo "fuzz.sh: no fuzz target $target" >&2
+    exit 2
+  fi
+done
+
+# One process of the target: its corpus, its longest input, its log.
+fuzzers=$PWD/build-fuzz/fuzz
+run_worker() {
+  local target=$1 corpus=$2 crashes=$3 length=$4 log=$5
+  "$fuzzers/$target" "$corpus" -max_total_time="$seconds" -max_len="$length" \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes/" -print_final_stats=1 2>"$log"
+}
+
 status=0
-for target in fuzz_lister fuzz_editor; do
+for target in $targets; do
   # Absolute paths: the editor target works in a directory of its own.
   corpus=$PWD/build-fuzz/corpus/$target
   crashes=$PWD/build-fuzz/crashes/$target
   mkdir -p "$corpus" "$crashes"
   cp -n fuzz/corpus/$target/* "$corpus"/
   echo "== $target: $seconds s, $workers worker(s)"
-  # With workers, each job writes its log (fuzz-N.log) in the working
-  # directory, and a failed job shows as an input kept in $crashes.
   jobs_dir=$PWD/build-fuzz/jobs/$target
   rm -rf "$jobs_dir"
   mkdir -p "$jobs_dir"
-  parallel=()
-  ((workers > 1)) && parallel=(-workers="$workers" -jobs="$workers")
   found_before=$(find "$crashes" -type f | wc -l)
-  if ! (cd "$jobs_dir" && "$OLDPWD/build-fuzz/fuzz/$target" "$corpus" \
-    -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 \
-    "${parallel[@]}" -artifact_prefix="$crashes/" -print_final_stats=1) \
-    2>"build-fuzz/$target.log" || (($(find "$crashes" -type f | wc -l) > found_before)); then
+  # The editor target works in a folder of its own; the logs and any
+  # leftovers of a killed run stay in the jobs folder.
+  pids=()
+  for ((worker = 1; worker <= workers; worker++)); do
+    length=${max_len[$target]}
+    ((worker > 1 && small_len < length)) && length=$small_len
+    (cd "$jobs_dir" && run_worker "$target" "$corpus" "$crashes" "$length" \
+      "$jobs_dir/worker-$worker.log") &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  (($(find "$crashes" -type f | wc -l) > found_before)) && failed=1
+  if ((failed)); then
     status=1
     echo "fuzz.sh: $target failed; inputs kept in $crashes:" >&2
     ls -l "$crashes" >&2
-    tail -n 40 "build-fuzz/$target.log" >&2
+    for log in "$jobs_dir"/worker-*.log; do
+      grep -q -E '^==[0-9]+==|^fuzz_|SUMMARY|Test unit written' "$log" || continue
+      echo "-- $log" >&2
+      tail -n 40 "$log" >&2
+    done
   else
-    # A single process leaves no job logs.
-    { cat "build-fuzz/$target.log"; cat "$jobs_dir"/*.log 2>/dev/null || true; } |
+    cat "$jobs_dir"/worker-*.log |
       grep -E '^stat::number_of_executed_units|^stat::new_units_added' | sed "s/^/$target /"
   fi
 done
