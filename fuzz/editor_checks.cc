@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "lister/inspected_scenery.h"
 #include "scenery/byte_order.h"
@@ -92,6 +96,139 @@ const lister::OperationPreview& previewOf(const lister::InspectedScenery& scener
     default:
       return scenery.preview(scenery::Operation::Paste);
   }
+}
+
+// One line of a MAP file's section: old 0 for a new record, new 0 for a
+// deleted one.
+struct MapLine {
+  int old;
+  int now;
+};
+using MapSections = std::array<std::vector<MapLine>, scenery::kSectionCount>;
+
+// The MAP file's text read back against its documented forms, each number
+// checked by printing it again as "%3d".
+class MapReader {
+ public:
+  explicit MapReader(std::string_view text) : text_(text) {}
+
+  std::string read(const std::string& sceneryName, MapSections& sections) {
+    if (!take("KELDRIN MAP file for " + sceneryName + "\n")) return "the MAP file's title";
+    for (const scenery::SectionLayout& layout : scenery::kSections) {
+      std::string head = "\n[" + std::to_string(layout.number) + "] " + layout.name +
+                         "\nOrig.       New\n----------------\n";
+      if (!take(head)) return std::string("the MAP file's head of the ") + layout.name;
+      while (at_ < text_.size() && text_[at_] == '[') {
+        MapLine line{};
+        if (!mapLine(line)) return std::string("a MAP line of the ") + layout.name;
+        sections[sectionIndex(layout.kind)].push_back(line);
+      }
+    }
+    if (at_ != text_.size()) return "text after the MAP file's last section";
+    return {};
+  }
+
+ private:
+  bool take(std::string_view expected) {
+    if (text_.substr(at_, expected.size()) != expected) return false;
+    at_ += expected.size();
+    return true;
+  }
+  // "[%3d]" or "[<word>]": the number, or 0 for the word.
+  bool field(const char* word, int& number) {
+    if (take(std::string("[") + word + "]")) {
+      number = 0;
+      return true;
+    }
+    std::size_t end = text_.find(']', at_);
+    if (!take("[") || end == std::string_view::npos || end - at_ > 8) return false;
+    number = 0;
+    for (std::size_t i = at_; i < end; ++i)
+      if (text_[i] >= '0' && text_[i] <= '9') number = number * 10 + (text_[i] - '0');
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%3d]", number);
+    if (number == 0 || !take(printed)) return false;
+    return true;
+  }
+  bool mapLine(MapLine& line) {
+    if (!field("NEW", line.old) || !take(" ---> ")) return false;
+    if (line.old == 0) return field("", line.now) && line.now != 0 && take("\n");
+    return field("DELETED", line.now) && take("\n");
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The records of a written section but the markers kept in it: each
+// marker's bytes taken out from the end, where the source's records lie
+// (a Paste's records, which may look like markers, come first).
+std::optional<Records> withoutMarkers(Records written, const Records& markers) {
+  for (const Bytes& marker : markers) {
+    auto found = std::find(written.rbegin(), written.rend(), marker);
+    if (found == written.rend()) return std::nullopt;
+    written.erase(std::next(found).base());
+  }
+  return written;
+}
+
+// A Reorder's lines: the moved records take 1..k in old order, the others
+// k+1..count in old order.
+bool followsReorderRule(const std::vector<MapLine>& lines) {
+  int low = 1;
+  int high = 0;  // the last of the others' numbers, 0 before the first
+  int k = -1;    // known once the first of the others is met
+  for (const MapLine& line : lines) {
+    bool lowFits = line.now == low && (k < 0 || low <= k);
+    if (lowFits) {
+      ++low;
+    } else if (k < 0) {
+      k = line.now - 1;
+      high = line.now;
+      if (low - 1 > k) return false;
+    } else if (line.now == high + 1) {
+      ++high;
+    } else {
+      return false;
+    }
+  }
+  return k < 0 || low - 1 == k;
+}
+
+// Whether the MAP lines of one section say what the new section holds.
+std::string mapSectionFault(char operation, const std::vector<MapLine>& lines,
+                            const Records& numbered, const Records& written) {
+  std::size_t pasted = 0;
+  while (pasted < lines.size() && lines[pasted].old == 0) ++pasted;
+  if (pasted > 0 && operation != 'P') return "a new record without a Paste";
+  if (lines.size() - pasted != numbered.size()) return "not a line for every numbered record";
+  Records expected(pasted);
+  int next = static_cast<int>(pasted);
+  for (std::size_t i = 0; i < pasted; ++i) {
+    if (lines[i].now != static_cast<int>(i) + 1) return "the new records' numbers";
+    expected[i] = written.size() > i ? written[i] : Bytes();
+  }
+  if (operation == 'R') {
+    if (!followsReorderRule(lines)) return "the reordered numbers break the rule";
+    expected.resize(numbered.size());
+  }
+  for (std::size_t i = 0; i < numbered.size(); ++i) {
+    const MapLine& line = lines[pasted + i];
+    if (line.old != static_cast<int>(i) + 1) return "old numbers out of order";
+    if (line.now == 0) {
+      if (operation != 'D' && operation != 'T') return "a record deleted without a Delete or Cut";
+      continue;
+    }
+    if (operation == 'R') {
+      if (line.now < 1 || static_cast<std::size_t>(line.now) > numbered.size())
+        return "a reordered number outside the section";
+      expected[static_cast<std::size_t>(line.now - 1)] = numbered[i];
+      continue;
+    }
+    if (line.now != ++next) return "new numbers out of order";
+    expected.push_back(numbered[i]);
+  }
+  return written == expected ? std::string() : "the lines are not the new file's records";
 }
 
 class Checker {
@@ -206,6 +343,41 @@ class Checker {
 
 std::string finishedRunFault(const fuzzing::EditorCase& c, const EditorOutputs& outputs) {
   return Checker(c, outputs).run();
+}
+
+std::string mapFault(const fuzzing::EditorCase& c, const EditorOutputs& outputs) {
+  if (!outputs.map) return {};
+  const std::optional<scenery::GivenGroup>& given = outputs.given;
+  lister::InspectedScenery source = lister::inspect("source", c.scenery, given ? &*given : nullptr);
+  std::optional<SectionRecords> written = recordsOf(outputs.scenery);
+  if (!source.problems.empty() || !source.headerRead || !recordsOf(c.scenery)) return {};
+  if (!written) return "the new file does not read to its end bytes";
+  const lister::OperationPreview& preview = c.operation == 'R'
+                                                ? source.preview(scenery::Operation::Cut, true)
+                                                : previewOf(source, c.operation);
+  if (!preview.ready()) return "a run finished whose operation was not ready";
+  MapSections lines;
+  std::string fault = MapReader(*outputs.map).read(outputs.sceneryName, lines);
+  if (!fault.empty()) return fault;
+  SectionRecords numbered;
+  SectionRecords markers;
+  for (const lister::InspectedRecord& record : source.records) {
+    Bytes bytes(c.scenery.begin() + record.offset,
+                c.scenery.begin() + record.offset + record.length);
+    asWrittenToDestination(bytes, record.section);
+    bool marker = record.actions[preview.index] == scenery::RecordAction::Marker;
+    (marker ? markers : numbered)[sectionIndex(record.section)].push_back(bytes);
+  }
+  for (std::size_t i = 0; i < scenery::kSectionCount; ++i) {
+    std::optional<Records> withoutKept =
+        c.saveMarkers ? withoutMarkers((*written)[i], markers[i]) : (*written)[i];
+    if (!withoutKept)
+      return std::string("a kept marker missing from the ") + scenery::kSections[i].name;
+    fault = mapSectionFault(c.operation, lines[i], numbered[i], *withoutKept);
+    if (!fault.empty())
+      return std::string("the MAP file's ") + scenery::kSections[i].name + ": " + fault;
+  }
+  return {};
 }
 
 }  // namespace fuzz

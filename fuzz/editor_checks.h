@@ -19,11 +19,20 @@ struct EditorOutputs {
   std::vector<std::uint8_t> scenery;         // the new scenery file
   std::vector<std::uint8_t> cut;             // the CUT file of a Copy or Cut
   std::optional<scenery::GivenGroup> given;  // the group given as numbers
+  std::optional<std::string> map;            // the MAP file, when one was made
+  std::string sceneryName;                   // as the MAP file's title names it
 };
 
 // An empty string when every promise holds, or when the run is one these
 // checks do not judge exactly (an object type or section left out, a
 // source with structural problems); else the first promise broken.
 std::string finishedRunFault(const fuzzing::EditorCase& c, const EditorOutputs& outputs);
+
+// An empty string when the MAP file tells, line by line, what became of
+// each numbered record of a source that reads cleanly: its lines are the
+// documented forms, every old number of every section in order, and the
+// new file's records (markers aside) are the source's at the numbers the
+// lines give, whatever the selection. Else the first thing wrong.
+std::string mapFault(const fuzzing::EditorCase& c, const EditorOutputs& outputs);
 
 }  // namespace fuzz

@@ -259,10 +259,16 @@ void checkFinished(const fuzzing::EditorCase& c, const Names& left,
   Names expected = {scenery, "TOWN.BAK"};
   checkWritten(scenery);
   sectionsFollowTheOperation(c, get(scenery));
-  fuzz::EditorOutputs outputs{get(scenery), {}, given};
+  fuzz::EditorOutputs outputs{get(scenery), {}, given, std::nullopt, scenery};
   if (c.operation == 'C' || c.operation == 'T') outputs.cut = get(fuzzing::kCutFile);
+  if (left.count("TOWN.MAP") == 1) {
+    Bytes map = get("TOWN.MAP");
+    outputs.map = std::string(map.begin(), map.end());
+  }
   std::string fault = fuzz::finishedRunFault(c, outputs);
   if (!fault.empty()) violated("a finished run", fault);
+  fault = fuzz::mapFault(c, outputs);
+  if (!fault.empty()) violated("the MAP file", fault);
   check(get("TOWN.BAK") == c.scenery, "the backup is not the old scenery file", "TOWN.BAK");
   if (c.hasCutFile()) expected.insert(fuzzing::kCutFile);
   if (c.operation == 'C' || c.operation == 'T') checkWritten(fuzzing::kCutFile);
