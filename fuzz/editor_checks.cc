@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "diff/compared_scenery.h"
+#include "diff/matching.h"
 #include "lister/inspected_scenery.h"
 #include "scenery/byte_order.h"
 #include "scenery/coordinates.h"
@@ -376,6 +378,114 @@ std::string mapFault(const fuzzing::EditorCase& c, const EditorOutputs& outputs)
     fault = mapSectionFault(c.operation, lines[i], numbered[i], *withoutKept);
     if (!fault.empty())
       return std::string("the MAP file's ") + scenery::kSections[i].name + ": " + fault;
+  }
+  return {};
+}
+
+namespace {
+
+// The counts of one section's summary line, by fate in the order of the
+// summary's words; nothing when the line says "unchanged".
+constexpr std::array<std::string_view, 7> kFateWords = {"kept", "copied", "moved",  "deleted",
+                                                        "cut",  "pasted", "dropped"};
+enum Fate { kKept, kCopied, kMoved, kDeleted, kCut, kPasted, kDropped };
+using FateCounts = std::array<std::size_t, kFateWords.size()>;
+
+// "  Roads: 2 kept, 1 moved\n" or "  Roads: unchanged\n"; false when the
+// summary has no such line or a word it does not document.
+bool summaryCounts(const std::string& summary, const scenery::SectionLayout& layout,
+                   std::optional<FateCounts>& counts) {
+  std::string start = std::string("\n  ") + layout.name + ": ";
+  std::size_t at = summary.find(start);
+  if (at == std::string::npos) return false;
+  at += start.size();
+  std::size_t end = summary.find('\n', at);
+  std::string_view line = std::string_view(summary).substr(at, end - at);
+  counts.reset();
+  if (line == "unchanged") return true;
+  FateCounts found{};
+  while (!line.empty()) {
+    std::size_t space = line.find(' ');
+    std::size_t comma = line.find(", ");
+    std::string_view number = line.substr(0, space);
+    std::string_view word = line.substr(
+        space + 1, comma == std::string_view::npos ? std::string_view::npos : comma - space - 1);
+    std::size_t value = 0;
+    if (space == std::string_view::npos || number.empty()) return false;
+    for (char digit : number) {
+      if (digit < '0' || digit > '9') return false;
+      value = value * 10 + static_cast<std::size_t>(digit - '0');
+    }
+    auto fate = std::find(kFateWords.begin(), kFateWords.end(), word);
+    if (fate == kFateWords.end()) return false;
+    found[static_cast<std::size_t>(fate - kFateWords.begin())] = value;
+    line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 2);
+  }
+  counts = found;
+  return true;
+}
+
+// How many of the source section's records the writing itself changes:
+// the VORs whose u is not in whole units.
+std::size_t roundedByWriting(const Bytes& file, const diff::ComparedScenery& scenery,
+                             SectionKind kind) {
+  if (kind != SectionKind::Navaids) return 0;
+  std::size_t rounded = 0;
+  const diff::ComparedSection& section = scenery.sections[sectionIndex(kind)];
+  for (std::size_t i = section.first; i < section.first + section.count; ++i) {
+    const diff::ComparedRecord& record = scenery.records[i];
+    Bytes bytes(file.begin() + record.offset, file.begin() + record.offset + record.length);
+    Bytes written = bytes;
+    asWrittenToDestination(written, kind);
+    rounded += written != bytes;
+  }
+  return rounded;
+}
+
+std::string sectionDiffFault(const diff::SectionDiff& section,
+                             const std::optional<FateCounts>& summary, std::size_t rounded) {
+  std::size_t changed = section.moved.size() + section.reordered.size();
+  if (!summary) {
+    if (section.oldCount != section.newCount || !section.removed.empty() ||
+        !section.added.empty() || changed > rounded)
+      return "changed, though the summary says unchanged";
+    return {};
+  }
+  const FateCounts& f = *summary;
+  std::size_t removedByRun = f[kDeleted] + f[kCut] + f[kDropped];
+  if (section.oldCount != f[kKept] + f[kMoved] + f[kCopied] + removedByRun)
+    return "the old file's records are not the summary's";
+  if (section.newCount != f[kKept] + f[kMoved] + f[kCopied] + f[kPasted])
+    return "the new file's records are not the summary's";
+  if (section.added.size() > f[kPasted]) return "more records added than pasted";
+  if (section.removed.size() > removedByRun) return "more records removed than the run took";
+  // A pasted record may meet a removed one of the same bytes but its place.
+  if (changed > f[kMoved] + rounded + std::min(f[kPasted], removedByRun))
+    return "more records moved or reordered than the run moved";
+  return {};
+}
+
+}  // namespace
+
+std::string diffFault(const fuzzing::EditorCase& c, const std::vector<std::uint8_t>& backup,
+                      const std::vector<std::uint8_t>& now, const std::string& summary) {
+  diff::ComparedScenery old = diff::compared("old", backup);
+  diff::ComparedScenery made = diff::compared("new", now);
+  if (!old.problems.empty() || !made.problems.empty()) return {};
+  diff::SceneryDiff changes = diff::diffSceneries({old, backup}, {made, now});
+  for (diff::HeaderField field : changes.header) {
+    if (field == diff::HeaderField::Description) return "the diff says the description changed";
+    if (field == diff::HeaderField::Centre && !(c.operation == 'A' && c.moveCentre))
+      return "the diff says the centre moved, though no Move All was asked to";
+  }
+  for (const diff::SectionDiff& section : changes.sections) {
+    const scenery::SectionLayout& layout = scenery::sectionLayout(section.section);
+    std::optional<FateCounts> counts;
+    if (!summaryCounts(summary, layout, counts))
+      return std::string("the summary has no line for the ") + layout.name;
+    std::string fault =
+        sectionDiffFault(section, counts, roundedByWriting(backup, old, section.section));
+    if (!fault.empty()) return std::string("the diff of the ") + layout.name + ": " + fault;
   }
   return {};
 }

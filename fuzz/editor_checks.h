@@ -35,4 +35,14 @@ std::string finishedRunFault(const fuzzing::EditorCase& c, const EditorOutputs& 
 // lines give, whatever the selection. Else the first thing wrong.
 std::string mapFault(const fuzzing::EditorCase& c, const EditorOutputs& outputs);
 
+// An empty string when the diff of the backup and the new file, as --diff
+// tells it, agrees with the run's summary: each section's record counts
+// before and after, no more records added than pasted nor removed than
+// deleted, cut or dropped, no more moved or reordered than the run moved
+// (and the Navaids its writing rounds), the centre changed only by a Move
+// All asked to move it, the description never. Else the first
+// disagreement. Both files must be sound; another pair is not judged.
+std::string diffFault(const fuzzing::EditorCase& c, const std::vector<std::uint8_t>& backup,
+                      const std::vector<std::uint8_t>& now, const std::string& summary);
+
 }  // namespace fuzz

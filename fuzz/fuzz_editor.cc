@@ -333,6 +333,14 @@ void runBatch(fuzzing::EditorCase c, bool hadBackup, bool hadCut) {
   c.selectionKeys.clear();
   if (c.givenGroup) c.saveMarkers = true;  // no marker is looked for
   checkFinished(c, left, command.answers.givenGroup);
+  std::string fault = fuzz::diffFault(c, c.scenery, get(fuzzing::kSceneryFile), outcome.summary);
+  if (!fault.empty()) violated("the diff and the summary disagree", fault);
+  // The summary's last line names the files the run wrote.
+  bool namesCut = outcome.summary.find(", CUT file GROUP.CUT") != std::string::npos;
+  bool namesMap = outcome.summary.find(", MAP file TOWN.MAP") != std::string::npos;
+  check(namesCut == (c.operation == 'C' || c.operation == 'T'), "the summary's CUT file",
+        outcome.summary);
+  check(namesMap == (left.count("TOWN.MAP") == 1), "the summary's MAP file", outcome.summary);
   checkUndoTwice(c.scenery);
 }
 
