@@ -6,10 +6,10 @@
 
 namespace keldrin {
 
+// The name in full, however long: a fixed buffer would cut a long path
+// and the line's end with it.
 void writeMapTitle(PassOutputs& outputs, const std::string& sceneryName) {
-  char line[120];
-  std::snprintf(line, sizeof line, "KELDRIN MAP file for %s\n", sceneryName.c_str());
-  outputs.writeMap(line, MapText::Title);
+  outputs.writeMap("KELDRIN MAP file for " + sceneryName + "\n", MapText::Title);
 }
 
 namespace {

@@ -45,6 +45,17 @@ TEST(MapReport, DeleteNumbersEverySectionSelectedOrNot) {
   EXPECT_EQ(editor.files(), (std::vector<std::string>{"TOWN.BAK", "TOWN.MAP", "TOWN.SC1"}));
 }
 
+// A name longer than any fixed line is named in full, its line ended.
+TEST(MapReport, TitleNamesALongSceneryInFull) {
+  const std::string name(200, 'L');
+  EditorHarness editor;
+  editor.put(name + ".SC1", mapTown());
+  EditorOutcome outcome = editor.run({name}, "DY2\rY");
+  ASSERT_EQ(outcome.status, 0) << outcome.screen << outcome.errorOutput;
+  std::string map = mapText(editor, name + ".MAP");
+  EXPECT_EQ(map.substr(0, map.find("\n[1]")), "KELDRIN MAP file for " + name + ".SC1\n");
+}
+
 TEST(MapReport, OnlyYesMakesAMapFile) {
   static const struct {
     const char* name;
