@@ -3,7 +3,8 @@
 // scenery file and, for Paste, the CUT file. make_seeds writes inputs of
 // this form from typical fixtures; the fuzzer varies every byte of them.
 //
-//   byte 0     operation: "MADCTPR"[byte % 7]
+//   byte 0     operation: "MADCTPR"[byte % 7]; byte / 7 chooses the names
+//              and folders of the run (fuzz_editor.cc), 0 the plain ones
 //   byte 1     answers: bit 0 save markers, bit 1 MAP file, bit 2 move the
 //              centre (a set bit answers Y, a clear one N); bit 3 lower-case
 //              keys
@@ -35,14 +36,9 @@ inline constexpr char kSelectionKeys[] = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ?\
 inline constexpr std::size_t kControlSize = 6;
 inline constexpr std::size_t kMaxSelectionKeys = 24;
 
-// The names every run uses, in the fuzzer's own directory.
-inline constexpr const char* kSceneryArgument = "TOWN";
-inline constexpr const char* kSceneryFile = "TOWN.SC1";
-inline constexpr const char* kCutWord = "GROUP";
-inline constexpr const char* kCutFile = "GROUP.CUT";
-
 struct EditorCase {
   char operation = 'M';
+  std::size_t names = 0;
   bool saveMarkers = true;
   bool mapFile = false;
   bool moveCentre = false;
@@ -65,6 +61,7 @@ inline std::optional<EditorCase> decodeCase(std::span<const std::uint8_t> input)
   if (input.size() < kControlSize) return std::nullopt;
   EditorCase c;
   c.operation = kOperationKeys[input[0] % 7];
+  c.names = input[0] / 7;
   c.saveMarkers = input[1] & 1;
   c.mapFile = input[1] & 2;
   c.moveCentre = input[1] & 4;
@@ -90,7 +87,7 @@ inline std::vector<std::uint8_t> encodeCase(const EditorCase& c) {
   std::string operations = kOperationKeys;
   std::string selection = kSelectionKeys;
   std::vector<std::uint8_t> out;
-  out.push_back(static_cast<std::uint8_t>(operations.find(c.operation)));
+  out.push_back(static_cast<std::uint8_t>(operations.find(c.operation) + 7 * c.names));
   out.push_back(static_cast<std::uint8_t>(c.saveMarkers | c.mapFile << 1 | c.moveCentre << 2 |
                                           c.lowerCase << 3 | c.batch << 4 | c.dryRun << 5 |
                                           c.givenGroup << 6));
@@ -105,12 +102,12 @@ inline std::vector<std::uint8_t> encodeCase(const EditorCase& c) {
 }
 
 // The keys of the run, question by question, as a user would type them.
-inline std::string keyScript(const EditorCase& c) {
+inline std::string keyScript(const EditorCase& c, const std::string& cutWord) {
   auto key = [&](char k) {
     return static_cast<char>(c.lowerCase && k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : k);
   };
   std::string keys(1, key(c.operation));
-  if (c.hasCutFile()) keys += std::string(kCutWord) + "\n";
+  if (c.hasCutFile()) keys += cutWord + "\n";
   keys += key(c.saveMarkers ? 'Y' : 'N');
   for (char k : c.selectionKeys) keys += key(k);
   keys += '\r';
@@ -121,13 +118,14 @@ inline std::string keyScript(const EditorCase& c) {
 }
 
 // The batch form's arguments for the case, the scenery's name last.
-inline std::vector<std::string> batchArguments(const EditorCase& c) {
+inline std::vector<std::string> batchArguments(const EditorCase& c, const std::string& scenery,
+                                               const std::string& cutWord) {
   static constexpr const char* kOptions[] = {"move", "move-all", "delete", "copy",
                                              "cut",  "paste",    "reorder"};
   std::vector<std::string> arguments;
   std::string operations = kOperationKeys;
   arguments.push_back(std::string("--operation=") + kOptions[operations.find(c.operation)]);
-  if (c.hasCutFile()) arguments.push_back(std::string("--cut-file=") + kCutWord);
+  if (c.hasCutFile()) arguments.push_back("--cut-file=" + cutWord);
   if (c.givenGroup) {
     // Points about the seeds' town, from byte 2: a rectangle of its size,
     // a shift of up to 15 units each way.
@@ -153,7 +151,7 @@ inline std::vector<std::string> batchArguments(const EditorCase& c) {
   if (c.asksMap()) arguments.push_back(c.mapFile ? "--map" : "--no-map");
   if (c.operation == 'A') arguments.push_back(c.moveCentre ? "--move-centre" : "--keep-centre");
   if (c.dryRun) arguments.push_back("--dry-run");
-  arguments.push_back(kSceneryArgument);
+  arguments.push_back(scenery);
   return arguments;
 }
 

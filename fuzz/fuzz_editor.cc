@@ -6,16 +6,25 @@
 // traps when it is wrong:
 // - after "All done": the new scenery file (and a CUT file written) lists
 //   without damage and holds its own length in its header; the old file is
-//   the backup; no working file is left; a MAP file exactly when asked for;
-//   and each section of the new file holds what the operation makes of the
-//   source's section (sectionsFollowTheOperation);
+//   the backup; no working file is left; a MAP file exactly when asked for,
+//   whose lines say what became of every record (editor_checks.h); each
+//   section of the new file holds what the operation makes of the source's
+//   section (sectionsFollowTheOperation), exactly so with everything
+//   selected; after the batch form, the diff of the backup and the new
+//   file agrees with the summary, and --undo twice exchanges the files;
 // - after any other end: the scenery file, a Paste's CUT file, an old
 //   backup and an older CUT file of a Copy's or Cut's name are
-//   byte-identical, and nothing is left but the files a failed
-//   run keeps (a failed Reorder's second pass leaves its intermediate file
-//   and the temporary cut file, and with them its MAP file).
+//   byte-identical, and nothing is left but what was there before.
 //
-// Every run works in one private directory, made once per process. With
+// Every run works in a sandbox inside one private directory, made once per
+// process, beside a watched folder with a victim file. Byte 0 of the input
+// chooses the run's names (runNames): odd ones (spaces, a leading dash,
+// UTF-8 and bytes that are not, a very long name, dots), a subfolder, the
+// scenery named through a link or in a folder reached through one, and a
+// link to the victim at the backup's, the CUT file's or the MAP file's
+// name. After every run, links the run had no reason to replace lead where
+// they did, those at an output's name were replaced and not written
+// through, and nothing outside the sandbox changed or appeared. With
 // KELDRIN_FUZZ_VERBOSE set in the environment, each run's exit status and
 // message line go to the error output.
 #include <stdlib.h>
@@ -113,17 +122,6 @@ void removeWorkDirectory() {
   fs::remove_all(workDirectory(), ignored);
 }
 
-// The process's private directory, made once and made the working
-// directory; removed when the process exits.
-void enterWorkDirectory() {
-  if (!workDirectory().empty()) return;
-  std::string pattern = (fs::temp_directory_path() / "keldrin-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
-    violated("cannot make the work directory", pattern);
-  workDirectory() = pattern;
-  std::atexit(removeWorkDirectory);
-}
-
 void put(const std::string& name, const Bytes& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -136,14 +134,184 @@ Bytes get(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What lies outside the sandbox, beside it: a victim file that links in
+// the sandbox lead to. No run may change it or add to its folder.
+const Bytes kVictim = {'v', 'i', 'c', 't', 'i', 'm', '\n'};
+
+// The process's private directory, made once, removed when the process
+// exits: the sandbox "box", the working directory of every run, and the
+// watched folder "outside" beside it.
+void enterWorkDirectory() {
+  if (!workDirectory().empty()) return;
+  std::string pattern = (fs::temp_directory_path() / "keldrin-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) violated("cannot make the work directory", pattern);
+  workDirectory() = pattern;
+  std::atexit(removeWorkDirectory);
+  fs::create_directory(workDirectory() / "box");
+  fs::create_directory(workDirectory() / "outside");
+  put((workDirectory() / "outside" / "victim").string(), kVictim);
+  if (chdir((workDirectory() / "box").c_str()) != 0) violated("cannot enter the sandbox", pattern);
+}
+
+// Nothing outside the sandbox was written: the work directory holds the
+// two folders, the watched one its victim alone, unchanged.
+void checkOutside() {
+  Names top;
+  for (const auto& entry : fs::directory_iterator(workDirectory()))
+    top.insert(entry.path().filename());
+  check(top == Names{"box", "outside"}, "a file appeared beside the sandbox", *top.begin());
+  Names outside;
+  for (const auto& entry : fs::directory_iterator(workDirectory() / "outside"))
+    outside.insert(entry.path().filename());
+  check(outside == Names{"victim"}, "a file appeared in the watched folder", *outside.begin());
+  check(get((workDirectory() / "outside" / "victim").string()) == kVictim,
+        "the victim outside the sandbox was written", "victim");
+}
+
+// Every entry of the sandbox, folders and links included, by its path
+// from the sandbox; links are not followed.
 Names filesLeft() {
   Names names;
-  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+  for (const auto& entry : fs::recursive_directory_iterator("."))
+    names.insert(entry.path().string().substr(2));
   return names;
 }
 
 void clearDirectory() {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+}
+
+// The names of one run inside the sandbox: as the user gives them, and
+// the paths, without links, of the files they lead to.
+struct RunNames {
+  std::string argument;  // the scenery as given
+  std::string cutWord;   // the CUT file as typed
+  std::string scenery;   // the file edited
+  std::string backup;
+  std::string cut;
+  std::string map;
+  std::string title;    // the scenery's name as the MAP file's title has it
+  std::string cutName;  // the CUT and MAP files as the summary names them
+  std::string mapName;
+  std::vector<std::string> folders;
+  // Links made before the run: name, target. One may lead to the victim.
+  std::vector<std::pair<std::string, std::string>> links;
+};
+
+bool hasExtension(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+// The names derived as the editor documents them: ".SC1" and ".CUT" added
+// to a name without an extension, the others after the base name.
+RunNames derivedNames(const std::string& argument, const std::string& cutWord,
+                      const std::string& folder) {
+  RunNames n;
+  n.argument = argument;
+  n.cutWord = cutWord;
+  n.title = hasExtension(argument) ? argument : argument + ".SC1";
+  std::string base = hasExtension(argument) ? argument.substr(0, argument.rfind('.')) : argument;
+  bool endsInCut = cutWord.size() >= 4 && (cutWord.ends_with(".CUT") || cutWord.ends_with(".cut"));
+  n.cutName = endsInCut ? cutWord : cutWord + ".CUT";
+  n.mapName = base + ".MAP";
+  // The files' own paths: the given folder part replaced by the folder
+  // that holds them, when it is reached through a link.
+  auto real = [&](std::string name) {
+    if (name.starts_with("./")) name.erase(0, 2);
+    std::size_t slash = name.rfind('/');
+    return folder.empty() || slash == std::string::npos ? name : folder + name.substr(slash);
+  };
+  n.scenery = real(n.title);
+  n.backup = real(base + ".BAK");
+  n.cut = real(n.cutName);
+  n.map = real(n.mapName);
+  return n;
+}
+
+// Byte 0 of the input chooses among these; 0 is the plain case.
+RunNames runNames(std::size_t choice) {
+  const std::string victim = "../outside/victim";
+  switch (choice % 13) {
+    case 1:
+      // The screen reads the CUT file's name as one word.
+      return derivedNames("MY TOWN", "MY-GROUP", "");
+    case 2:
+      return derivedNames("./-TOWN", "./-GROUP", "");
+    case 3:
+      return derivedNames("T\xC3\x96WN", "GR\xC3\x9CPPE", "");
+    case 4:
+      return derivedNames("T\xFFWN", "G\xFE\x80", "");
+    case 5:
+      return derivedNames(std::string(240, 'L'), std::string(240, 'G'), "");
+    case 6:
+      return derivedNames("my.town.v2.SC1", "my.group.CUT", "");
+    case 7: {
+      RunNames n = derivedNames("sub/TOWN", "sub/GROUP", "");
+      n.folders = {"sub"};
+      return n;
+    }
+    case 8: {
+      // The scenery named through a link: edited where the link leads,
+      // its backup beside it; the link stays.
+      RunNames n = derivedNames("TOWN", "GROUP", "");
+      n.folders = {"sub"};
+      n.links = {{"TOWN.SC1", "sub/REAL.SC1"}};
+      n.scenery = "sub/REAL.SC1";
+      n.backup = "sub/REAL.BAK";
+      return n;
+    }
+    case 9:
+    case 10:
+    case 11: {
+      // A link at an output's name, to the victim: replaced, never
+      // written through.
+      RunNames n = derivedNames("TOWN", "GROUP", "");
+      const std::string& name = choice % 13 == 9 ? n.backup : choice % 13 == 10 ? n.cut : n.map;
+      n.links = {{name, victim}};
+      return n;
+    }
+    case 12: {
+      RunNames n = derivedNames("lnk/TOWN", "lnk/GROUP", "real");
+      n.folders = {"real"};
+      n.links = {{"lnk", "real"}};
+      return n;
+    }
+    default:
+      return derivedNames("TOWN", "GROUP", "");
+  }
+}
+
+bool isLinkedName(const RunNames& n, const std::string& name) {
+  for (const auto& link : n.links)
+    if (link.first == name) return true;
+  return false;
+}
+
+// The folders and links of the run, and the entries they make.
+Names makeLayout(const RunNames& n) {
+  Names made;
+  for (const std::string& folder : n.folders) {
+    fs::create_directory(folder);
+    made.insert(folder);
+  }
+  for (const auto& [name, target] : n.links) {
+    fs::create_symlink(target, name);
+    made.insert(name);
+  }
+  return made;
+}
+
+// The links made before the run that it had no reason to replace still
+// lead where they did.
+void checkLinksKept(const RunNames& n, const Names& replaced) {
+  for (const auto& [name, target] : n.links) {
+    if (replaced.count(name) == 1) {
+      check(!fs::is_symlink(name), "an output written through a link", name);
+      continue;
+    }
+    check(fs::is_symlink(name) && fs::read_symlink(name) == target, "a link changed", name);
+  }
 }
 
 std::FILE* nullOutput() {
@@ -253,95 +421,106 @@ void sectionsFollowTheOperation(const fuzzing::EditorCase& c, const Bytes& writt
   }
 }
 
-void checkFinished(const fuzzing::EditorCase& c, const Names& left,
-                   const std::optional<scenery::GivenGroup>& given) {
-  const std::string scenery = fuzzing::kSceneryFile;
-  Names expected = {scenery, "TOWN.BAK"};
-  checkWritten(scenery);
-  sectionsFollowTheOperation(c, get(scenery));
-  fuzz::EditorOutputs outputs{get(scenery), {}, given, std::nullopt, scenery};
-  if (c.operation == 'C' || c.operation == 'T') outputs.cut = get(fuzzing::kCutFile);
-  if (left.count("TOWN.MAP") == 1) {
-    Bytes map = get("TOWN.MAP");
+void checkFinished(const fuzzing::EditorCase& c, const RunNames& n, const Names& made,
+                   const Names& left, const std::optional<scenery::GivenGroup>& given) {
+  Names expected = made;
+  expected.insert({n.scenery, n.backup});
+  checkWritten(n.scenery);
+  sectionsFollowTheOperation(c, get(n.scenery));
+  fuzz::EditorOutputs outputs{get(n.scenery), {}, given, std::nullopt, n.title};
+  if (c.operation == 'C' || c.operation == 'T') outputs.cut = get(n.cut);
+  if (c.asksMap() && c.mapFile && left.count(n.map) == 1) {
+    Bytes map = get(n.map);
     outputs.map = std::string(map.begin(), map.end());
   }
   std::string fault = fuzz::finishedRunFault(c, outputs);
   if (!fault.empty()) violated("a finished run", fault);
   fault = fuzz::mapFault(c, outputs);
   if (!fault.empty()) violated("the MAP file", fault);
-  check(get("TOWN.BAK") == c.scenery, "the backup is not the old scenery file", "TOWN.BAK");
-  if (c.hasCutFile()) expected.insert(fuzzing::kCutFile);
-  if (c.operation == 'C' || c.operation == 'T') checkWritten(fuzzing::kCutFile);
-  if (c.operation == 'P')
-    check(get(fuzzing::kCutFile) == c.extra, "the pasted CUT file changed", fuzzing::kCutFile);
-  if (c.asksMap() && c.mapFile) expected.insert("TOWN.MAP");
+  check(get(n.backup) == c.scenery, "the backup is not the old scenery file", n.backup);
+  Names replaced = {n.scenery, n.backup};
+  if (c.hasCutFile()) expected.insert(n.cut);
+  if (c.operation == 'C' || c.operation == 'T') {
+    checkWritten(n.cut);
+    replaced.insert(n.cut);
+  }
+  if (c.operation == 'P') check(get(n.cut) == c.extra, "the pasted CUT file changed", n.cut);
+  if (c.asksMap() && c.mapFile) {
+    expected.insert(n.map);
+    replaced.insert(n.map);
+  }
   for (const std::string& name : left)
     check(expected.count(name) == 1, "file left after a finished run", name);
   for (const std::string& name : expected)
     check(left.count(name) == 1, "file missing after a finished run", name);
+  checkLinksKept(n, replaced);
 }
 
-void checkAbandoned(const fuzzing::EditorCase& c, bool hadBackup, bool hadCut, Names left) {
-  check(get(fuzzing::kSceneryFile) == c.scenery, "scenery file changed by a failed run",
-        fuzzing::kSceneryFile);
-  left.erase(fuzzing::kSceneryFile);
+void checkAbandoned(const fuzzing::EditorCase& c, const RunNames& n, Names made, bool hadBackup,
+                    bool hadCut, Names left) {
+  check(get(n.scenery) == c.scenery, "scenery file changed by a failed run", n.scenery);
+  left.erase(n.scenery);
   if (c.operation == 'P') {
-    check(get(fuzzing::kCutFile) == c.extra, "CUT file changed by a failed Paste",
-          fuzzing::kCutFile);
-    left.erase(fuzzing::kCutFile);
+    check(get(n.cut) == c.extra, "CUT file changed by a failed Paste", n.cut);
+    left.erase(n.cut);
   } else if (hadBackup) {
-    check(get("TOWN.BAK") == c.extra, "old backup changed by a failed run", "TOWN.BAK");
-    left.erase("TOWN.BAK");
+    check(get(n.backup) == c.extra, "old backup changed by a failed run", n.backup);
+    left.erase(n.backup);
   }
   if (hadCut) {
-    check(get(fuzzing::kCutFile) == c.extra, "older CUT file changed by a failed run",
-          fuzzing::kCutFile);
-    left.erase(fuzzing::kCutFile);
+    check(get(n.cut) == c.extra, "older CUT file changed by a failed run", n.cut);
+    left.erase(n.cut);
+  }
+  for (const std::string& name : made) {
+    check(left.count(name) == 1, "a folder or link gone after a failed run", name);
+    left.erase(name);
   }
   if (!left.empty()) violated("working file left after a failed run", *left.begin());
+  checkLinksKept(n, {});
 }
 
 // --undo twice after an edit: the old file comes back, then the new one.
-void checkUndoTwice(const Bytes& old) {
-  Bytes edited = get(fuzzing::kSceneryFile);
+void checkUndoTwice(const RunNames& n, const Bytes& old) {
+  Bytes edited = get(n.scenery);
   const Bytes* const steps[] = {&old, &edited};
   for (const Bytes* expected : steps) {
-    keldrin::UndoOutcome outcome =
-        keldrin::undoLastEdit(files::systemFileSystem(), fuzzing::kSceneryArgument);
+    keldrin::UndoOutcome outcome = keldrin::undoLastEdit(files::systemFileSystem(), n.argument);
     check(outcome.status == 0, "--undo refused after an edit", outcome.message);
-    check(get(fuzzing::kSceneryFile) == *expected, "--undo did not exchange the files",
-          fuzzing::kSceneryFile);
-    check(get("TOWN.BAK") == (expected == &old ? edited : old), "--undo lost the edit", "TOWN.BAK");
+    check(get(n.scenery) == *expected, "--undo did not exchange the files", n.scenery);
+    check(get(n.backup) == (expected == &old ? edited : old), "--undo lost the edit", n.backup);
   }
 }
 
 // The same case as options: a finished run is held to what the screen's
 // run is, with every section and type selected; a dry run changes nothing.
-void runBatch(fuzzing::EditorCase c, bool hadBackup, bool hadCut) {
-  keldrin::ProgramCommand command = keldrin::readProgramCommand(fuzzing::batchArguments(c));
+void runBatch(fuzzing::EditorCase c, const RunNames& n, const Names& made, bool hadBackup,
+              bool hadCut) {
+  keldrin::ProgramCommand command =
+      keldrin::readProgramCommand(fuzzing::batchArguments(c, n.argument, n.cutWord));
   if (command.action != keldrin::ProgramAction::Batch)
     violated("the batch arguments are refused", command.usageError);
-  keldrin::BatchOutcome outcome = keldrin::runWithoutScreen(
-      files::systemFileSystem(), fuzzing::kSceneryArgument, command.answers);
+  keldrin::BatchOutcome outcome =
+      keldrin::runWithoutScreen(files::systemFileSystem(), n.argument, command.answers);
   if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
     std::fprintf(stderr, "batch status %d: %s%s\n", outcome.status, outcome.summary.c_str(),
                  outcome.failure.c_str());
   check((outcome.status == 0) == outcome.failure.empty(), "the failure and the status disagree",
         outcome.failure);
   Names left = filesLeft();
-  if (c.dryRun || outcome.status != 0) return checkAbandoned(c, hadBackup, hadCut, left);
+  if (c.dryRun || outcome.status != 0) return checkAbandoned(c, n, made, hadBackup, hadCut, left);
   c.selectionKeys.clear();
   if (c.givenGroup) c.saveMarkers = true;  // no marker is looked for
-  checkFinished(c, left, command.answers.givenGroup);
-  std::string fault = fuzz::diffFault(c, c.scenery, get(fuzzing::kSceneryFile), outcome.summary);
+  checkFinished(c, n, made, left, command.answers.givenGroup);
+  std::string fault = fuzz::diffFault(c, c.scenery, get(n.scenery), outcome.summary);
   if (!fault.empty()) violated("the diff and the summary disagree", fault);
   // The summary's last line names the files the run wrote.
-  bool namesCut = outcome.summary.find(", CUT file GROUP.CUT") != std::string::npos;
-  bool namesMap = outcome.summary.find(", MAP file TOWN.MAP") != std::string::npos;
+  bool namesCut = outcome.summary.find(", CUT file " + n.cutName + "\n") != std::string::npos ||
+                  outcome.summary.find(", CUT file " + n.cutName + ",") != std::string::npos;
+  bool namesMap = outcome.summary.find(", MAP file " + n.mapName + "\n") != std::string::npos;
   check(namesCut == (c.operation == 'C' || c.operation == 'T'), "the summary's CUT file",
         outcome.summary);
-  check(namesMap == (left.count("TOWN.MAP") == 1), "the summary's MAP file", outcome.summary);
-  checkUndoTwice(c.scenery);
+  check(namesMap == (c.asksMap() && c.mapFile), "the summary's MAP file", outcome.summary);
+  checkUndoTwice(n, c.scenery);
 }
 
 }  // namespace
@@ -352,30 +531,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzzing::EditorCase& c = *decoded;
   enterWorkDirectory();
   clearDirectory();
-  put(fuzzing::kSceneryFile, c.scenery);
+  RunNames n = runNames(c.names);
+  Names made = makeLayout(n);
+  put(n.scenery, c.scenery);
   bool hadBackup = false;
   bool hadCut = false;
   if (c.operation == 'P') {
-    put(fuzzing::kCutFile, c.extra);
+    // A Paste reads its CUT file, here always a file of its own.
+    if (isLinkedName(n, n.cut)) {
+      fs::remove(n.cut);
+      made.erase(n.cut);
+      n.links.clear();
+    }
+    put(n.cut, c.extra);
   } else if (!c.extra.empty()) {
-    put("TOWN.BAK", c.extra);
-    hadBackup = true;
+    if (!isLinkedName(n, n.backup)) {
+      put(n.backup, c.extra);
+      hadBackup = true;
+    }
     // A Copy or Cut finds an older CUT file of the name it is given.
-    if (c.operation == 'C' || c.operation == 'T') {
-      put(fuzzing::kCutFile, c.extra);
+    if ((c.operation == 'C' || c.operation == 'T') && !isLinkedName(n, n.cut)) {
+      put(n.cut, c.extra);
       hadCut = true;
     }
   }
   if (c.batch) {
-    runBatch(c, hadBackup, hadCut);
+    runBatch(c, n, made, hadBackup, hadCut);
+    checkOutside();
     clearDirectory();
     return 0;
   }
-  ScriptConsole console(fuzzing::keyScript(c));
+  ScriptConsole console(fuzzing::keyScript(c, n.cutWord));
   int status = 0;
   {
     keldrin::RealTerminal terminal(console);
-    status = keldrin::runEditor(terminal, files::systemFileSystem(), {fuzzing::kSceneryArgument});
+    status = keldrin::runEditor(terminal, files::systemFileSystem(), {n.argument});
   }
   // For looking into an input: how the run ended.
   if (std::getenv("KELDRIN_FUZZ_VERBOSE") != nullptr)
@@ -386,9 +576,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     violated("the message line and the status disagree", console.messageLine());
   Names left = filesLeft();
   if (status == 0)
-    checkFinished(c, left, std::nullopt);
+    checkFinished(c, n, made, left, std::nullopt);
   else
-    checkAbandoned(c, hadBackup, hadCut, left);
+    checkAbandoned(c, n, made, hadBackup, hadCut, left);
+  checkOutside();
   clearDirectory();
   return 0;
 }

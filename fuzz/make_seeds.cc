@@ -163,6 +163,30 @@ void writeEditorSeeds(const fs::path& directory) {
   truncated.scenery = town();
   truncated.extra = truncatedAt(cutFile(), cutFile().size() - 20);
   write(directory / "paste-truncated-cut-file", fuzzing::encodeCase(truncated));
+  // Odd names, folders and links, by their number in the target's table:
+  // a name longer than any fixed line with a MAP file, a scenery named
+  // through a link, the CUT and MAP names links to a file outside.
+  struct NamesSeed {
+    const char* name;
+    char operation;
+    std::size_t names;
+    bool batch;
+  };
+  constexpr NamesSeed kNamesSeeds[] = {{"delete-long-name-with-map", 'D', 5, false},
+                                       {"move-through-link", 'M', 8, true},
+                                       {"copy-over-linked-cut", 'C', 10, false},
+                                       {"cut-over-linked-map", 'T', 11, true},
+                                       {"paste-spaced-names", 'P', 1, true}};
+  for (const NamesSeed& seed : kNamesSeeds) {
+    fuzzing::EditorCase c;
+    c.operation = seed.operation;
+    c.names = seed.names;
+    c.batch = seed.batch;
+    c.mapFile = true;
+    c.scenery = town();
+    if (seed.operation == 'P') c.extra = cutFile();
+    write(directory / seed.name, fuzzing::encodeCase(c));
+  }
 }
 
 void writeListerSeeds(const fs::path& directory) {
