@@ -1,9 +1,8 @@
 # The tests of a Windows build (cmake/mingw-w64.cmake), run under the
-# toolchain's emulator (wine) by ctest. Only tests that need neither POSIX
-# nor KELDRIN are here: the scenery format's, the record-level diff's,
-# and the lister's own functions that touch no file. The rest of the suite (the shared support,
-# which needs the editor, pty, child processes and POSIX temporaries) waits
-# for KELDRIN's Windows file system and console device.
+# toolchain's emulator (wine) by ctest: the suite of tests/CMakeLists.txt,
+# one program per folder, less the tests that need POSIX alone. Those are
+# left out by source file below, or by name where a file's other tests
+# hold on Windows, each group with the reason; the README names them.
 #
 # googletest is built for the target from its sources, given as
 # SCENERY_GTEST_SOURCE (Debian's googletest package ships them).
@@ -19,22 +18,96 @@ add_subdirectory(${SCENERY_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
 include(GoogleTest)
 
-function(scenery_windows_tests folder)
-  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE sources)
+# Source files whose tests need POSIX alone.
+set(linux_only_sources
+  # Programs run as child processes, or a test forked to be killed at a
+  # chosen call (fork, posix_spawn, waitpid).
+  batch/batch_run_test.cc
+  batch/nothing_taken_test.cc
+  batch/program_options_test.cc
+  batch/several_sceneries_test.cc
+  batch/undo_test.cc
+  control/keldrin_program_test.cc
+  files/commit_test.cc
+  files/editor_commit_test.cc
+  files/file_identity_test.cc
+  files/held_run.cc
+  files/keldrin_files_test.cc
+  lister/diff_program_test.cc
+  reliability/fault_injection_test.cc
+  # Signals.
+  batch/batch_interrupt_test.cc
+  lister/scnlist_program_test.cc
+  screens/interrupt_test.cc
+  # Pseudo-terminals and termios.
+  reliability/interruption_test.cc
+  screens/real_terminal_test.cc
+  tty/keldrin_on_terminal_test.cc
+  # FIFOs and devices as sceneries, the umask and modes, O_TMPFILE, and
+  # the POSIX file system itself.
+  files/buffered_files_test.cc
+  lister/scenery_lister_test.cc
+  files/pending_file_test.cc
+  files/temporary_file_test.cc
+  files/posix_file_system_test.cc
+  # The README's and the manual pages' examples, and maps rendered by
+  # rsvg-convert, run through a POSIX shell.
+  docs/examples_test.cc
+  lister/diff_svg_test.cc)
+
+# Tests, by googletest name, that need POSIX in files whose other tests
+# hold on Windows: programs run through a POSIX shell, and symbolic links,
+# which wine does not make.
+set(linux_only_tests
+  GroupPreview.IsWhatAMoveMoves
+  JsonOutput.DescriptionsOfAnyBytesRoundTrip
+  JsonOutput.EveryDamagedFileStillGivesADocument
+  JsonOutput.HoldsEveryLocationOfTheListing
+  SvgMap.RenderedRectangleLiesOnTheGroupsCorners
+  LeftoverTemporaries.RemovesOnlyTheTargetsOwnTemporaries)
+list(JOIN linux_only_tests ":" linux_only_filter)
+
+# One test program per folder, as in the Linux build, of the folder's
+# sources that hold on Windows.
+function(scenery_test_folder folder)
+  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cc)
+  list(REMOVE_ITEM sources ${linux_only_sources})
+  if(NOT sources)
+    return()
+  endif()
   add_executable(${folder}_tests ${sources})
-  target_include_directories(${folder}_tests PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${folder}_tests PRIVATE scenery_builder GTest::gtest_main)
-  gtest_discover_tests(${folder}_tests TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${folder}_tests PRIVATE test_support ${ARGN} GTest::gtest_main)
+  target_compile_definitions(${folder}_tests PRIVATE
+    SCNLIST_PATH="${CMAKE_BINARY_DIR}/lister/SCNLIST.exe"
+    KELDRIN_PATH="${CMAKE_BINARY_DIR}/editor/KELDRIN.exe")
+  gtest_discover_tests(${folder}_tests TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-${linux_only_filter}")
 endfunction()
 
-file(GLOB scenery_sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/scenery CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_SOURCE_DIR}/scenery/*.cc)
-scenery_windows_tests(scenery ${scenery_sources})
-scenery_windows_tests(lister fixed_decimal_test.cc)
-target_link_libraries(lister_tests PRIVATE lister_core)
-scenery_windows_tests(diff matching_test.cc)
-target_link_libraries(diff_tests PRIVATE scenery_diff)
-# The file interface's contract and the rules of names, against the
-# Windows file system.
-scenery_windows_tests(files file_system_contract_test.cc paths_test.cc system_commit_test.cc)
-target_link_libraries(files_tests PRIVATE files)
+scenery_test_folder(scenery)
+scenery_test_folder(files files)
+scenery_test_folder(command_line command_line)
+scenery_test_folder(diff scenery_diff)
+scenery_test_folder(lister lister_core output_checkers)
+target_compile_definitions(lister_tests PRIVATE
+  MAKE_DEMO_PATH="$<TARGET_FILE:make_demo>"
+  DEMO_SCENERY_PATH="${PROJECT_SOURCE_DIR}/examples/DEMO.SC1")
+# Until the editor builds for Windows, its tests wait with it.
+if(NOT TARGET editor_control)
+  return()
+endif()
+scenery_test_folder(screens editor_control)
+scenery_test_folder(core editor_control)
+scenery_test_folder(control editor_control)
+scenery_test_folder(location editor_control)
+scenery_test_folder(sections editor_control)
+scenery_test_folder(reliability editor_control lister_core)
+scenery_test_folder(tty editor_control)
+scenery_test_folder(batch editor_control)
+scenery_test_folder(docs)
+
+if(TARGET batch_tests)
+  target_compile_definitions(batch_tests PRIVATE
+    DEMO_SCENERY_PATH="${PROJECT_SOURCE_DIR}/examples/DEMO.SC1")
+endif()

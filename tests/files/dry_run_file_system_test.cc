@@ -13,7 +13,7 @@
 #include "files/input_file.h"
 #include "files/paths.h"
 #include "files/pending_file.h"
-#include "files/posix_file_system.h"
+#include "files/system_file_system.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/temp_dir.h"
 

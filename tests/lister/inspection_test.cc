@@ -56,7 +56,11 @@ std::string quoted(const std::string& text) {
 int runIn(const ScopedTempDir& dir, const std::string& command) {
   std::string line = "cd " + quoted(dir.path().string()) + " && " + command;
   int status = std::system(line.c_str());
+#ifdef _WIN32
+  return status;  // the command interpreter's own exit status
+#else
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 TEST(CheckReport, ShowsTheDemosGroupAsKeldrinFindsIt) {

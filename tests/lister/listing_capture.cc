@@ -1,47 +1,15 @@
 #include "tests/lister/listing_capture.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
-#include <stdexcept>
-
+#include "tests/support/captured_stream.h"
 #include "tests/support/temp_dir.h"
 
 namespace lister::testing {
-namespace {
-
-// A FILE* that writes into memory.
-class MemoryStream {
- public:
-  MemoryStream() : stream_(open_memstream(&data_, &size_)) {
-    if (stream_ == nullptr) throw std::runtime_error("open_memstream failed");
-  }
-  ~MemoryStream() {
-    if (stream_ != nullptr) fclose(stream_);
-    free(data_);
-  }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-
-  FILE* stream() { return stream_; }
-  std::string text() {
-    if (fflush(stream_) != 0) throw std::runtime_error("flush of a memory stream failed");
-    return std::string(data_, size_);
-  }
-
- private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
-
-}  // namespace
 
 const std::string kSeparator = std::string(76, '=') + "\n";
 
 Listed listNamed(const char* fileName, DescriptionBytes description) {
-  MemoryStream out;
-  MemoryStream err;
+  scenery::testing::CapturedStream out;
+  scenery::testing::CapturedStream err;
   Listed listed;
   listed.status = listScenery(fileName, out.stream(), err.stream(), description);
   listed.out = out.text();
@@ -57,7 +25,7 @@ Listed listFile(const scenery::testing::ByteVector& file, DescriptionBytes descr
 }
 
 Written capture(const std::function<int(std::FILE*)>& write) {
-  MemoryStream out;
+  scenery::testing::CapturedStream out;
   Written written;
   written.status = write(out.stream());
   written.text = out.text();

@@ -13,6 +13,7 @@
 #include "checkers/xml_check.h"
 #include "lister/svg_scenery.h"
 #include "tests/lister/svg_png.h"
+#include "tests/support/captured_stream.h"
 #include "tests/support/temp_dir.h"
 
 namespace scenery::testing {
@@ -24,24 +25,14 @@ struct Drawn {
   std::string err;
 };
 
-std::string streamText(std::FILE* stream) {
-  std::string text;
-  std::rewind(stream);
-  char block[4096];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, stream)) > 0) text.append(block, got);
-  std::fclose(stream);
-  return text;
-}
-
 // Draws the file's map in this process, as SCNLIST --svg does.
 Drawn draw(const ByteVector& file, const char* name = "MAP.SC1") {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  scenery::testing::CapturedStream out;
+  scenery::testing::CapturedStream err;
   Drawn drawn;
-  drawn.status = lister::writeSvg(lister::inspect(name, file), out, err);
-  drawn.svg = streamText(out);
-  drawn.err = streamText(err);
+  drawn.status = lister::writeSvg(lister::inspect(name, file), out.stream(), err.stream());
+  drawn.svg = out.text();
+  drawn.err = err.text();
   return drawn;
 }
 

@@ -21,6 +21,7 @@
 #include "lister/scenery_lister.h"
 #include "scenery/byte_order.h"
 #include "tests/reliability/town.h"
+#include "tests/support/captured_stream.h"
 #include "tests/support/editor_harness.h"
 #include "tests/support/random_scenery.h"
 
@@ -82,11 +83,10 @@ void expectWellFormed(const EditorHarness& editor, const std::string& name) {
   EXPECT_EQ(at, file.size());
   EXPECT_EQ(getLe16(file, kEndOffsetAt), file.size());
   std::string path = (editor.dir() / name).string();
-  std::FILE* sink = std::tmpfile();
-  ASSERT_NE(sink, nullptr);
-  EXPECT_EQ(lister::listScenery(path.c_str(), sink, sink, lister::DescriptionBytes::Exact),
+  scenery::testing::CapturedStream sink;
+  EXPECT_EQ(lister::listScenery(path.c_str(), sink.stream(), sink.stream(),
+                                lister::DescriptionBytes::Exact),
             lister::kExitSuccess);
-  std::fclose(sink);
 }
 
 EditorOutcome runOrFail(EditorHarness& editor, const std::string& keys) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "editor/control/main_loop.h"
-#include "files/posix_file_system.h"
+#include "files/system_file_system.h"
 
 namespace scenery::testing {
 

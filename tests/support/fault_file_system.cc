@@ -1,13 +1,24 @@
 #include "tests/support/fault_file_system.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "files/paths.h"
-#include "files/posix_file_system.h"
+#include "files/system_file_system.h"
 
 namespace scenery::testing {
 
@@ -41,6 +52,21 @@ void FaultFileSystem::fixRandomBytes(std::vector<std::uint8_t> bytes, std::size_
   fixedRandomTimes_ = times;
 }
 
+namespace {
+
+// Ends the process at once, as a crash or a power cut would: no handler,
+// no flush, no destructor runs.
+[[noreturn]] void killThisProcess() {
+#ifdef _WIN32
+  ::TerminateProcess(::GetCurrentProcess(), 137);
+#else
+  ::kill(::getpid(), SIGKILL);
+#endif
+  std::abort();
+}
+
+}  // namespace
+
 int FaultFileSystem::injected(FileCall call, const std::string& name, const std::string& other) {
   log_.push_back({call, name, other, 0});
   for (ActiveFault& active : faults_) {
@@ -51,7 +77,7 @@ int FaultFileSystem::injected(FileCall call, const std::string& name, const std:
       continue;
     std::size_t index = active.seen++;
     if (index < fault.occurrence || (index > fault.occurrence && !fault.onward)) continue;
-    if (fault.action == Fault::Action::Kill) ::kill(::getpid(), SIGKILL);
+    if (fault.action == Fault::Action::Kill) killThisProcess();
     if (fault.action == Fault::Action::Run) {
       fault.happening();
       continue;

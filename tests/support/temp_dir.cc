@@ -3,17 +3,42 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace scenery::testing {
 
+#ifdef _WIN32
+// Windows has no mkdtemp: a random name is tried until a directory of that
+// name is made, which fails when one exists, so that no two tests share one.
+ScopedTempDir::ScopedTempDir() {
+  std::random_device random;
+  std::mt19937_64 names(
+      (static_cast<std::uint64_t>(random()) << 32) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "scenery-test-%012llx",
+                  static_cast<unsigned long long>(names() & 0xffffffffffffULL));
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary directory could be made");
+}
+#else
 ScopedTempDir::ScopedTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "scenery-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
+#endif
 
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ignored;
