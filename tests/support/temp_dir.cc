@@ -36,7 +36,7 @@ ScopedTempDir::ScopedTempDir() {
 ScopedTempDir::ScopedTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "scenery-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  path_ = std::filesystem::path(pattern);
 }
 #endif
 

@@ -5,9 +5,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scenery::testing {
+
+// A path of a test's files that is also the name the file layer takes: a
+// UTF-8 std::string. On Windows std::filesystem::path holds UTF-16 and
+// becomes no std::string by itself.
+class TestPath : public std::filesystem::path {
+ public:
+  TestPath() = default;
+  TestPath(std::filesystem::path whole) : std::filesystem::path(std::move(whole)) {}
+
+  operator std::string() const {
+    std::u8string name = u8string();
+    return std::string(name.begin(), name.end());
+  }
+  TestPath operator/(const std::filesystem::path& name) const {
+    return TestPath(static_cast<const std::filesystem::path&>(*this) / name);
+  }
+};
 
 class ScopedTempDir {
  public:
@@ -16,13 +34,13 @@ class ScopedTempDir {
   ScopedTempDir(const ScopedTempDir&) = delete;
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const TestPath& path() const { return path_; }
+  TestPath operator/(const std::string& name) const { return path_ / name; }
   // The names of the files in the directory, sorted.
   std::vector<std::string> fileNames() const;
 
  private:
-  std::filesystem::path path_;
+  TestPath path_;
 };
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
