@@ -78,6 +78,7 @@ TEST(OutputFailure, EndsTheRunAtItsSiteAndLeavesNothingOfThePass) {
        EIO,
        kDestination + std::string("3127"),
        {"TOWN.SC1"}},
+#ifdef EDQUOT  // a full quota has no error number of its own on Windows
       {"destination record",
        markedTown,
        false,
@@ -89,6 +90,7 @@ TEST(OutputFailure, EndsTheRunAtItsSiteAndLeavesNothingOfThePass) {
        EDQUOT,
        kDestination + std::string("3250"),
        {"TOWN.SC1"}},
+#endif
       {"end byte of Roads",
        markedTown,
        false,
