@@ -566,6 +566,10 @@ bool Checker::checkListing() {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    // The file's line holds the description, which may read like a
+    // record or a section title; its controls are escaped, so it is one
+    // line.
+    if (line.starts_with("File: ")) continue;
     if (line.size() >= 4 && line[0] == '[' && line[2] == ']' && line[3] == ' ' &&
         line.find("] Loc = ") == std::string_view::npos) {
       section = static_cast<std::size_t>(line[1] - '1');
