@@ -60,7 +60,7 @@ int commitOutputs(FileSystem& system, std::span<PendingFile* const> sideOutputs,
   int error = olderBackup.keep(backupEntry);
   if (error == 0)
     error = keepBackup(system, folder.entry(std::string(lastComponent(replacement.target()))),
-                       backupEntry);
+                       backupEntry, replacement.replacedFile());
   if (error != 0) {
     rollBackAll(sideOutputs, notPutBack);
     return failAt(failure, CommitStep::Backup, backup, error, std::move(notPutBack));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "files/errors.h"
+#include "files/file_identity.h"
 #include "files/paths.h"
 #include "files/temporary_file.h"
 
@@ -55,11 +56,22 @@ int copyInto(FileSystem& system, int from, int to) {
   }
 }
 
-// A synced copy of the file at `name`, with its owner and mode, beside it.
-int copyBeside(FileSystem& system, const Entry& name, Entry& copy) {
+// Whether `found` is the file `expected` describes, where one is expected.
+bool isExpected(const FileStatus& found, const FileStatus* expected) {
+  return expected == nullptr ||
+         (found.isRegular() && FileIdentity::of(found).sameFile(FileIdentity::of(*expected)));
+}
+
+// A synced copy of the file at `name`, with its owner and mode, beside it;
+// kChangedSinceRead where `name` is no longer the file expected.
+int copyBeside(FileSystem& system, const Entry& name, Entry& copy, const FileStatus* expected) {
   int from = -1;
   FileStatus status;
   if (int error = openRegularFile(system, name, from, status)) return error;
+  if (!isExpected(status, expected)) {
+    ignoreError(system.close(from));  // only looked at
+    return kChangedSinceRead;
+  }
   int to = -1;
   int error = createTemporaryBeside(system, name, kWhileWriting, to, copy);
   if (error == 0) {
@@ -79,9 +91,20 @@ int copyBeside(FileSystem& system, const Entry& name, Entry& copy) {
 // The file at `name` kept under a second name beside it: a link, or where
 // the file system refuses one (no hard links, protected links, too many
 // links), a synced copy.
-int keepSecondName(FileSystem& system, const Entry& name, Entry& second) {
+int keepSecondName(FileSystem& system, const Entry& name, Entry& second,
+                   const FileStatus* expected = nullptr) {
   int error = linkBeside(system, name, second);
-  if (noHardLinks(error)) error = copyBeside(system, name, second);
+  if (noHardLinks(error)) return copyBeside(system, name, second, expected);
+  if (error != 0 || expected == nullptr) return error;
+  // The name may have been given to another file (or a link) since it was
+  // checked; the second name, ours alone, tells which file it took.
+  FileStatus linked;
+  error = system.linkStatus(second, linked);
+  if (error == 0 && !isExpected(linked, expected)) error = kChangedSinceRead;
+  if (error != 0) {
+    ignoreError(system.unlink(second));  // a second name only, of a file not ours to keep
+    second.name.clear();
+  }
   return error;
 }
 
@@ -253,9 +276,10 @@ void KeptName::forget() {
   second_.name.clear();
 }
 
-int keepBackup(FileSystem& system, const Entry& name, const Entry& backup) {
+int keepBackup(FileSystem& system, const Entry& name, const Entry& backup,
+               const FileStatus* expected) {
   Entry second(name.directory, "");
-  if (int error = keepSecondName(system, name, second)) return error;
+  if (int error = keepSecondName(system, name, second, expected)) return error;
   int error = system.rename(second, backup);
   // A backup that already was a name of the file makes the rename do
   // nothing: the second name is still there then, and goes.

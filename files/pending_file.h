@@ -86,6 +86,8 @@ class PendingFile {
   // Gives it the owner, group and permission bits of `original` instead,
   // the owner and group where the process may set them.
   void keepOwnerAndModeOf(const FileStatus& original);
+  // The file it replaces, as given to keepOwnerAndModeOf; null without.
+  const FileStatus* replacedFile() const { return keepOwner_ ? &original_ : nullptr; }
 
   OutputFile& output() { return output_; }
   // The target as messages show it: under its folder's path.
@@ -148,6 +150,10 @@ class PendingFile {
 // Keeps the file at `name` as `backup`: a second name for it made beside
 // it, renamed over `backup`; where the file system has no hard links, a
 // synced copy instead. The file at `name` is not touched.
-[[nodiscard]] int keepBackup(FileSystem& system, const Entry& name, const Entry& backup);
+// With `expected`, the file at `name` must be that file (the one a run
+// read): one that is not, or a link, is not kept, and kChangedSinceRead
+// is returned.
+[[nodiscard]] int keepBackup(FileSystem& system, const Entry& name, const Entry& backup,
+                             const FileStatus* expected = nullptr);
 
 }  // namespace files

@@ -316,6 +316,64 @@ TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
   }
 }
 
+// The scenery's own name swapped for a symbolic link to a file in another
+// folder (its file moved aside) just before each call from the first sync
+// on: the link is never written through nor kept as the backup. A run that
+// ends well has made its backup of the file it read and replaced the link
+// by the new file; one that fails has left the backup as it was; neither
+// leaves a temporary.
+TEST(EditorCommit, ASceneryNameSwappedAtEachStepIsNeverFollowed) {
+  namespace fs = std::filesystem;
+  const std::string keys = "Tpub/GROUP\nY\rY";
+  auto prepareIn = [](EditorHarness& editor) {
+    for (const std::string folder : {"pub", "V"}) {
+      std::filesystem::create_directory(editor.dir() / folder);
+      editor.put(folder + "/TOWN.SC1", markedTown());
+      editor.put(folder + "/TOWN.BAK", kOlderBackup);
+      editor.put(folder + "/GROUP.CUT", groupCut());
+    }
+  };
+  std::size_t firstSync = 0;
+  std::size_t calls = 0;
+  ByteVector edited;
+  {
+    EditorHarness probe;
+    prepareIn(probe);
+    ASSERT_EQ(probe.run({"pub/TOWN"}, keys).status, 0);
+    edited = probe.get("pub/TOWN.SC1");
+    const auto& log = probe.fileSystem().log();
+    calls = log.size();
+    while (firstSync < calls && log[firstSync].call != FileCall::Sync) ++firstSync;
+  }
+  for (std::size_t call = firstSync; call <= calls; ++call) {
+    SCOPED_TRACE("swapped before call " + std::to_string(call));
+    EditorHarness editor;
+    prepareIn(editor);
+    const fs::path pub = editor.dir() / "pub";
+    editor.fileSystem().add(Fault::before(std::nullopt, "", call, [&] {
+      std::filesystem::rename(pub / "TOWN.SC1", pub / "MOVED.SC1");
+      std::filesystem::create_symlink(editor.dir() / "V" / "TOWN.SC1", pub / "TOWN.SC1");
+    }));
+    EditorOutcome outcome = editor.run({"pub/TOWN"}, keys);
+    EXPECT_EQ(editor.get("V/TOWN.SC1"), markedTown());
+    EXPECT_EQ(editor.get("V/TOWN.BAK"), kOlderBackup);
+    EXPECT_FALSE(fs::is_symlink(pub / "TOWN.BAK"));
+    for (const auto& entry : fs::directory_iterator(pub))
+      EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
+    const bool swapped = fs::exists(pub / "MOVED.SC1");
+    // Swapped after the last rename, the moved file is the new one.
+    if (outcome.status == 0 && swapped && editor.get("pub/MOVED.SC1") == edited) {
+      EXPECT_EQ(editor.get("pub/TOWN.BAK"), markedTown());
+    } else if (outcome.status == 0 && swapped) {
+      EXPECT_EQ(editor.get("pub/TOWN.BAK"), markedTown());
+      EXPECT_EQ(editor.get("pub/TOWN.SC1"), edited);
+      EXPECT_FALSE(fs::is_symlink(pub / "TOWN.SC1"));
+    } else if (outcome.status != 0) {
+      EXPECT_EQ(editor.get("pub/TOWN.BAK"), kOlderBackup) << outcome.messageLine;
+    }
+  }
+}
+
 // What the real run refuses at once, before it writes anything, its dry
 // run refuses too, with the same message: folders it could not write in,
 // a CUT file it could not create, a working file that is the scenery.

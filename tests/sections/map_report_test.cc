@@ -90,8 +90,9 @@ TEST(MapReport, LineFormsPadNumbersToThreeColumns) {
   files::LeftoverTemporaries leftovers;
   keldrin::PassOutputs outputs(files::systemFileSystem(), record, leftovers);
   writeFile(dir / "TOWN.SC1", {1});
+  // The file the commit replaces: it keeps that very file as the backup.
   files::FileStatus original;
-  original.permissions = 0644;
+  ASSERT_EQ(files::systemFileSystem().linkStatus((dir / "TOWN.SC1").string(), original), 0);
   files::Folder folder(files::systemFileSystem());
   ASSERT_EQ(folder.open(dir.path()), 0);
   outputs.createDestination(folder, "TOWN.SC1", "TOWN.SC1", original);
