@@ -444,7 +444,7 @@ ConsoleDevice::KeyWait WindowsConsole::waitForKey(int timeoutMs) {
     HANDLE waited[] = {state.input, consoleControlEvent()};
     const DWORD count = waited[1] != nullptr ? 2 : 1;
     const DWORD ready = WaitForMultipleObjects(count, waited, FALSE, wait);
-    if (ready == WAIT_OBJECT_0 + 1) continue;  // the interrupt, checked above
+    if (ready == WAIT_OBJECT_0 + 1) return KeyWait::kInterrupted;
     if (ready == WAIT_TIMEOUT) return KeyWait::kTimedOut;
     if (ready != WAIT_OBJECT_0) return KeyWait::kEnded;
     INPUT_RECORD records[16];
