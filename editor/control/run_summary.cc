@@ -40,17 +40,23 @@ std::uint32_t RecordCounts::taken() const {
 }
 
 std::string RecordCounts::sectionLines() const {
+  // Put together in one string: a run over many sceneries tells this for
+  // each of them.
   std::string text;
+  text.reserve(512);
   for (const scenery::SectionLayout& section : scenery::kSections) {
     const auto& counts = counts_[static_cast<std::size_t>(section.kind)];
-    std::string line;
+    text.append("  ").append(section.name).append(": ");
+    const std::size_t lineStart = text.size();
     bool taken = false;
     for (std::size_t fate = 0; fate < kRecordFateCount; ++fate) {
       if (counts[fate] == 0) continue;
       taken = taken || fate != static_cast<std::size_t>(RecordFate::Kept);
-      line += (line.empty() ? "" : ", ") + std::to_string(counts[fate]) + " " + kFateWords[fate];
+      if (text.size() != lineStart) text.append(", ");
+      text.append(std::to_string(counts[fate])).append(" ").append(kFateWords[fate]);
     }
-    text += std::string("  ") + section.name + ": " + (taken ? line : "unchanged") + "\n";
+    if (!taken) text.resize(lineStart);
+    text.append(taken ? "\n" : "unchanged\n");
   }
   return text;
 }
