@@ -43,7 +43,8 @@
 //   - the commit: the folder's path checked to lead to the folder opened,
 //     the scenery checked unchanged, the older backup linked aside (absent
 //     here), the scenery linked to a fresh name renamed over the backup,
-//     the new scenery named and renamed over its name, the folder synced.
+//     the new scenery named and renamed over its name, the folder synced;
+//   - its summary written to standard output, at the size of a Move's.
 //
 // The folder is listed once for the run, as the editor lists it for
 // leftover temporaries, and procfs looked at once.
@@ -329,6 +330,13 @@ void editOne(const char* scenery, std::size_t size) {
   if (::renameat(folder, named, folder, scenery) != 0) fail("cannot rename", named);
   if (::fsync(folder) != 0) fail("cannot sync", ".");
   if (::close(folder) != 0 || ::close(source) != 0) fail("cannot close", scenery);
+  // As much as a Move of a 16 KB scenery tells: its nine section lines
+  // and its files.
+  static char summary[329];
+  std::memset(summary, ' ', sizeof summary - 1);
+  summary[sizeof summary - 1] = '\n';
+  if (::write(1, summary, sizeof summary) != static_cast<ssize_t>(sizeof summary))
+    fail("cannot write", "the summary");
 }
 
 }  // namespace
