@@ -3,10 +3,11 @@
 # build-windows) and runs under wine, in a wine prefix of its own: the
 # tests of tests/windows.cmake through ctest; the ZIP made by CPack, its
 # list of files checked; the programs unpacked from it on the demo scenery
-# through pipes, SCNLIST's listing, --check, --json, --svg and --diff
-# compared byte for byte with the Linux build's; KELDRIN.exe on a
-# pseudo-terminal, the menu, a Move by keys, <ESC> and Ctrl-C, against the
-# Linux KELDRIN (tests/tty/keldrin_exe_on_terminal_test.cc); and
+# through pipes, each run's files compared byte for byte with the Linux
+# build's: SCNLIST's listing, --check, --json, --svg and --diff, and
+# KELDRIN's edits, every operation by keys and by options; KELDRIN.exe on
+# a pseudo-terminal, the menu, a Move by keys, <ESC> and Ctrl-C, against
+# the Linux KELDRIN (tests/tty/keldrin_exe_on_terminal_test.cc); and
 # make_demo's scenery against the committed one. tools/test.sh runs it.
 #
 #   tools/windows.sh        JOBS=N for the build's parallel jobs (default nproc)
@@ -163,6 +164,74 @@ else
   diff -r "$scratch/linux" "$scratch/windows" | head -5 || true
   failures=$((failures + 1))
 fi
+
+echo "== KELDRIN under wine against the Linux build: every operation"
+# Each edit runs on a fresh copy of the demo as TOWN.SC1, beside PASTE.CUT
+# (the demo's group, cut by the Linux build), once by the Linux KELDRIN and
+# once by KELDRIN.exe; their folders must end the same to the byte: the
+# scenery, its backup, the CUT and MAP files, standard output (the screen,
+# for keys) and standard error, and the exit status.
+paste_cut=$scratch/PASTE.CUT
+(
+  mkdir "$scratch/cut" && cd "$scratch/cut" && cp "$root/examples/DEMO.SC1" TOWN.SC1 &&
+    "$root/build/editor/KELDRIN" --operation=cut --cut-file=PASTE TOWN >/dev/null &&
+    mv PASTE.CUT "$paste_cut"
+)
+edits=0
+# edit KEYS ARGUMENT...: KEYS (printf's escapes) on standard input, or
+# nothing when KEYS is "".
+edit() {
+  local keys=$1
+  shift
+  local folder=$scratch/edits/$((edits += 1)) system
+  for system in linux windows; do
+    local run=() editor=$root/build/editor/KELDRIN
+    [[ $system == windows ]] && run=(timeout 60 wine) editor=$unpacked/KELDRIN.exe
+    mkdir -p "$folder/$system"
+    cp examples/DEMO.SC1 "$folder/$system/TOWN.SC1"
+    cp "$paste_cut" "$folder/$system/"
+    (
+      cd "$folder/$system"
+      status=0
+      # shellcheck disable=SC2059
+      printf "$keys" | "${run[@]}" "$editor" "$@" >standard.out 2>standard.err || status=$?
+      echo "$status" >status
+    )
+  done
+  local shown=${keys//\\r/<CR>}
+  shown=${shown//\\n/<LF>}
+  local verdict=same
+  # An edit that fails on both would prove nothing.
+  if [[ $(<"$folder/linux/status") != 0 ]]; then
+    verdict="failed on Linux: $(<"$folder/linux/standard.err")"
+  elif ! diff -r "$folder/linux" "$folder/windows" >/dev/null; then
+    verdict=different
+  fi
+  printf '%-44s %s\n' "KELDRIN ${shown:+<$shown }$*" "$verdict"
+  if [[ $verdict != same ]]; then
+    diff -r "$folder/linux" "$folder/windows" | head -5 || true
+    failures=$((failures + 1))
+  fi
+}
+# By keys: M Move, A Move All, D Delete, C Copy, T Cut, P Paste, R
+# Reorder; Y keeps the markers, <ENTER> takes every category, a CUT
+# file's name ends its line, the last Y asks for the MAP file (for Move
+# All: moves the centre).
+edit 'MY\r' TOWN
+edit 'AY\rY' TOWN
+edit 'DY\rY' TOWN
+edit 'CGROUP\nY\r' TOWN
+edit 'TGROUP\nY\rY' TOWN
+edit 'PPASTE\nY\rY' TOWN
+edit 'RY\rY' TOWN
+# The same edits answered by options.
+edit '' --operation=move --keep-markers TOWN
+edit '' --operation=move-all --keep-markers --move-centre TOWN
+edit '' --operation=delete --keep-markers --map TOWN
+edit '' --operation=copy --cut-file=GROUP --keep-markers TOWN
+edit '' --operation=cut --cut-file=GROUP --keep-markers --map TOWN
+edit '' --operation=paste --cut-file=PASTE --keep-markers --map TOWN
+edit '' --operation=reorder --keep-markers --map TOWN
 
 echo "== KELDRIN.exe under wine on a terminal against the Linux build"
 if SCENERY_KELDRIN_EXE=$unpacked/KELDRIN.exe SCENERY_WINE=$(command -v wine) \
