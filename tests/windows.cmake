@@ -35,6 +35,8 @@ set(linux_only_sources
   files/keldrin_files_test.cc
   lister/diff_program_test.cc
   reliability/fault_injection_test.cc
+  # strace, which kills or watches a program at a chosen system call.
+  reliability/folder_swap_strace_test.cc
   # Signals.
   batch/batch_interrupt_test.cc
   lister/scnlist_program_test.cc
