@@ -27,8 +27,11 @@ class OpenFile {
   explicit OpenFile(files::FileSystem& system) : system_(system) {}
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
+  ~OpenFile() { close(); }
+
+  void close() {
     if (fd >= 0) files::ignoreError(system_.close(fd));  // only read and locked
+    fd = -1;
   }
 
   int fd = -1;
@@ -141,6 +144,9 @@ UndoOutcome undoLastEdit(files::FileSystem& system, const std::string& given) {
                    " is the same file; nothing to undo");
   if (auto refusal = refuseUnlessScenery(system, current, scenery)) return *refusal;
   if (auto refusal = refuseUnlessScenery(system, previous, backup)) return *refusal;
+  // The backup was only read. It is closed before the names move: Windows
+  // replaces no file by one that is held open elsewhere.
+  previous.close();
 
   error = system.exchange(sceneryEntry, backupEntry);
   if (noExchangeHere(error)) {
