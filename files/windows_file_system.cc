@@ -545,6 +545,10 @@ int WindowsFileSystem::rename(const Entry& from, const Entry& to) {
       ReplaceFileW(destination.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr))
     return 0;
+  // A folder at the target: POSIX says so, Windows only denies access.
+  bool folderThere =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (code == ERROR_ACCESS_DENIED && folderThere) return EISDIR;
   return errorNumber(code);
 }
 
@@ -559,7 +563,13 @@ int WindowsFileSystem::link(const Entry& from, const Entry& to) {
   if (int error = resolve(to, destination)) return error;
   if (CreateHardLinkW(destination.c_str(), source.c_str(), nullptr)) return 0;
   // A file system without hard links (FAT, exFAT) refuses the call itself.
-  return errorNumber(GetLastError());
+  DWORD code = GetLastError();
+  // A folder has no second name: POSIX says EPERM, Windows denies access.
+  DWORD attributes = GetFileAttributesW(source.c_str());
+  if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return EPERM;
+  return errorNumber(code);
 }
 
 int WindowsFileSystem::unlink(const Entry& path) {

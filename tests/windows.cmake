@@ -71,12 +71,7 @@ set(linux_only_tests
   WorkingFiles.RefusesTwoOutputsThatAreOneFile
   # Counts the calls of an edit whose intermediate file is made with
   # O_TMPFILE (it fails with the portable calls on Linux too).
-  ReorderFailure.ASecondPassFailureLeavesNothing
-  # A folder at the backup's name: Windows tells it as access denied, not
-  # as a folder.
-  WorkingFiles.BlockedBackupChangesNothing
-  # Known to fail on Windows today: --undo ends with "Permission denied".
-  NumberedBackup.EveryEditKeepsTheBackupItReplaces)
+  ReorderFailure.ASecondPassFailureLeavesNothing)
 list(JOIN linux_only_tests ":" linux_only_filter)
 
 # One test program per folder, as in the Linux build, of the folder's

@@ -164,6 +164,16 @@ const ContractCase kContract[] = {
        EXPECT_EQ(readAll(system, held), "old");
        EXPECT_EQ(system.close(held), 0);
      }},
+    {"AFolderInTheWayIsToldAsPosixTellsIt",
+     [](FileSystem& system, const ScratchFolder& dir) {
+       // The callers tell a folder at a backup's name by these numbers.
+       fs::create_directory(dir / "folder");
+       make(system, dir / "file", "file");
+       EXPECT_EQ(system.rename(dir / "file", dir / "folder"), EISDIR);
+       EXPECT_EQ(system.link(dir / "folder", dir / "second"), EPERM);
+       EXPECT_EQ(system.unlink(dir / "folder"), EISDIR);
+       EXPECT_EQ(contentOf(system, dir / "file"), "file");
+     }},
     {"LinkGivesASecondNameAndRefusesAnExistingTarget",
      [](FileSystem& system, const ScratchFolder& dir) {
        make(system, dir / "file", "file");
