@@ -513,13 +513,17 @@ void runBatch(fuzzing::EditorCase c, const RunNames& n, const Names& made, bool 
   checkFinished(c, n, made, left, command.answers.givenGroup);
   std::string fault = fuzz::diffFault(c, c.scenery, get(n.scenery), outcome.summary);
   if (!fault.empty()) violated("the diff and the summary disagree", fault);
-  // The summary's last line names the files the run wrote.
-  bool namesCut = outcome.summary.find(", CUT file " + n.cutName + "\n") != std::string::npos ||
-                  outcome.summary.find(", CUT file " + n.cutName + ",") != std::string::npos;
-  bool namesMap = outcome.summary.find(", MAP file " + n.mapName + "\n") != std::string::npos;
-  check(namesCut == (c.operation == 'C' || c.operation == 'T'), "the summary's CUT file",
+  // The summary's last line names the files the run wrote; a name that
+  // is not plain ASCII is shown escaped, so only its place is checked.
+  auto names = [&](const std::string& what, const std::string& name) {
+    bool plain = std::all_of(name.begin(), name.end(), [](char b) { return b >= 32 && b < 127; });
+    std::string files = outcome.summary.substr(outcome.summary.rfind("Files "));
+    return files.find(", " + what + (plain ? " " + name : std::string(" "))) != std::string::npos;
+  };
+  check(names("CUT file", n.cutName) == (c.operation == 'C' || c.operation == 'T'),
+        "the summary's CUT file", outcome.summary);
+  check(names("MAP file", n.mapName) == (c.asksMap() && c.mapFile), "the summary's MAP file",
         outcome.summary);
-  check(namesMap == (c.asksMap() && c.mapFile), "the summary's MAP file", outcome.summary);
   checkUndoTwice(n, c.scenery);
 }
 
