@@ -61,6 +61,8 @@ set(linux_only_sources
 # hold on Windows: programs run through a POSIX shell, and symbolic links,
 # which wine does not make.
 set(linux_only_tests
+  # File names that are not UTF-8, which Windows cannot hold.
+  EditorRun.OddNamesReachTheScreenEscaped
   GroupPreview.IsWhatAMoveMoves
   JsonOutput.DescriptionsOfAnyBytesRoundTrip
   JsonOutput.EveryDamagedFileStillGivesADocument
