@@ -134,7 +134,14 @@ TEST(FolderSwapUnderStrace, TheRunNeverLeavesTheFolderItOpened) {
     ScopedTempDir dir;
     prepare(dir.path());
     const Contents old = contentsOf(dir / "pub");
+    // The leak checker of a sanitized build cannot work under ptrace.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = std::string("ASAN_OPTIONS=") +
+                                    (sanitizer != nullptr ? std::string(sanitizer) + ":" : "") +
+                                    "detect_leaks=0";
     std::vector<std::string> words = {strace,
+                                      "-E",
+                                      noLeakCheck,
                                       "-ttt",
                                       "-o",
                                       (dir / "trace.log").string(),
