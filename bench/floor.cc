@@ -36,13 +36,15 @@
 //   - the name's own status (a link is followed), the folder opened and
 //     its status taken, every later name found through it;
 //   - the scenery opened, its status taken, locked, and its name checked
-//     to lead to it still; the backup's name looked at, to refuse or heal
-//     a backup that is the scenery;
+//     to lead to it still; the name a killed undo holds the backup under
+//     looked at, and the backup's name, to refuse or heal a backup that is
+//     the scenery;
 //   - the new scenery written without a name (O_TMPFILE, 0600), given the
 //     old one's owner and mode, synced;
 //   - the commit: the folder's path checked to lead to the folder opened,
 //     the scenery checked unchanged, the older backup linked aside (absent
-//     here), the scenery linked to a fresh name renamed over the backup,
+//     here), the scenery linked to a fresh name, that name checked to be
+//     the scenery's file and renamed over the backup,
 //     the new scenery named and renamed over its name, the folder synced;
 //   - its summary written to standard output, at the size of a Move's.
 //
@@ -300,6 +302,9 @@ void editOne(const char* scenery, std::size_t size) {
   if (source < 0 || ::fstat(source, &status) != 0) fail("cannot open", scenery);
   if (::flock(source, LOCK_EX | LOCK_NB) != 0) fail("cannot lock", scenery);
   lookAt(folder, scenery);
+  char held[300];
+  std::snprintf(held, sizeof held, ".undo.%s", names.backup);
+  lookAt(folder, held);
   lookAt(folder, names.backup);
   int output = ::openat(folder, ".", O_RDWR | O_CLOEXEC | O_TMPFILE, 0600);
   if (output < 0) fail("cannot create", "the new scenery");
@@ -319,6 +324,7 @@ void editOne(const char* scenery, std::size_t size) {
   char link[300];
   temporaryName(scenery, link);
   if (::linkat(folder, scenery, folder, link, 0) != 0) fail("cannot link", scenery);
+  lookAt(folder, link);
   if (::renameat(folder, link, folder, names.backup) != 0) fail("cannot rename", link);
   if (::unlinkat(folder, link, 0) != 0 && errno != ENOENT) fail("cannot delete", link);
   char self[64];
