@@ -10,6 +10,8 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 namespace lister {
@@ -56,14 +58,42 @@ std::vector<std::string> programArguments(int argc, char** argv) {
   return converted;
 }
 
-// Windows has no fmemopen: the bytes go to a temporary file that the C
-// runtime removes when it is closed.
+// Windows has no fmemopen, and its C runtime's tmpfile() makes the file in
+// the drive's root, where an ordinary user may not write: the bytes go to a
+// file of the user's temporary folder instead, opened by this process alone
+// and removed by the system when it is closed.
 std::FILE* openBytesAsFile(std::vector<std::uint8_t>& bytes) {
-  std::FILE* in = std::tmpfile();
-  if (in == nullptr) return nullptr;
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD folderLength = GetTempPathW(MAX_PATH + 1, folder);
+  wchar_t name[MAX_PATH];
+  if (folderLength == 0 || folderLength > MAX_PATH ||
+      GetTempFileNameW(folder, L"scn", 0, name) == 0) {
+    errno = EACCES;
+    return nullptr;
+  }
+  // GetTempFileNameW made the file empty; it is opened again, unshared,
+  // to be deleted on close.
+  HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, TRUNCATE_EXISTING,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    static_cast<void>(DeleteFileW(name));
+    errno = EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd == -1) {
+    static_cast<void>(CloseHandle(handle));  // deletes the file
+    return nullptr;
+  }
+  std::FILE* in = _fdopen(fd, "w+b");
+  if (in == nullptr) {
+    static_cast<void>(_close(fd));  // deletes the file
+    return nullptr;
+  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), in) != bytes.size() || std::fflush(in) != 0 ||
       std::fseek(in, 0, SEEK_SET) != 0) {
-    static_cast<void>(std::fclose(in));  // a temporary of ours, removed on close
+    static_cast<void>(std::fclose(in));  // deletes the file
     return nullptr;
   }
   return in;
