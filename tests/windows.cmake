@@ -71,8 +71,8 @@ set(linux_only_tests
   LeftoverTemporaries.RemovesOnlyTheTargetsOwnTemporaries
   WorkingFiles.RefusesAWorkingFileThatIsTheSceneryFile
   WorkingFiles.RefusesTwoOutputsThatAreOneFile
-  # Counts the calls of an edit whose intermediate file is made with
-  # O_TMPFILE (it fails with the portable calls on Linux too).
+  # Counts the writes of an edit whose intermediate file is made with
+  # O_TMPFILE (skipped with the portable calls on Linux too).
   ReorderFailure.ASecondPassFailureLeavesNothing)
 list(JOIN linux_only_tests ":" linux_only_filter)
 

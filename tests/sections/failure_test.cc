@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/posix_file_system.h"
 #include "tests/sections/operation_fixtures.h"
 
 namespace scenery::testing {
@@ -85,6 +86,11 @@ TEST(ReorderFailure, ASecondPassFailureLeavesNothing) {
                                 .add(SectionKind::Roads, {outside, road})
                                 .add(SectionKind::Objects, {b1, b2})
                                 .build();
+  // The fault counts the writes of every file named after TOWN.SC1. Made
+  // unnamed, the intermediate file's writes all come before the output's;
+  // made as named temporaries, the two files' writes interleave, and no
+  // count reaches the output's Nth write alone.
+  if (files::kPosixFallbacksOnly) GTEST_SKIP() << "needs unnamed temporaries";
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     // Both passes write a temporary beside TOWN.SC1; fail the second.
