@@ -259,6 +259,17 @@ TEST(EditorCommit, EveryOutputIsCreatedReadableByItsOwnerOnly) {
   }
 }
 
+// The folder a run is given, pub, and the one a swap leads to, V, each
+// with a scenery, an older backup and a CUT file.
+void prepareTwoFolders(EditorHarness& editor) {
+  for (const std::string folder : {"pub", "V"}) {
+    std::filesystem::create_directory(editor.dir() / folder);
+    editor.put(folder + "/TOWN.SC1", markedTown());
+    editor.put(folder + "/TOWN.BAK", kOlderBackup);
+    editor.put(folder + "/GROUP.CUT", groupCut());
+  }
+}
+
 // The scenery's folder swapped for a symbolic link to another folder just
 // before each call from the first sync of an output on, as a hostile user
 // of a shared parent folder could: the run works on in the folder it
@@ -266,14 +277,6 @@ TEST(EditorCommit, EveryOutputIsCreatedReadableByItsOwnerOnly) {
 // other folder is never touched, and no temporary is left anywhere.
 TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
   const std::string keys = "Tpub/GROUP\nY\rY";
-  auto prepareIn = [](EditorHarness& editor) {
-    for (const std::string folder : {"pub", "V"}) {
-      std::filesystem::create_directory(editor.dir() / folder);
-      editor.put(folder + "/TOWN.SC1", markedTown());
-      editor.put(folder + "/TOWN.BAK", kOlderBackup);
-      editor.put(folder + "/GROUP.CUT", groupCut());
-    }
-  };
   auto contentsIn = [](const EditorHarness& editor, const std::string& folder) {
     Contents contents;
     for (const auto& entry : std::filesystem::directory_iterator(editor.dir() / folder))
@@ -285,7 +288,7 @@ TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
   Contents done;
   {
     EditorHarness probe;
-    prepareIn(probe);
+    prepareTwoFolders(probe);
     ASSERT_EQ(probe.run({"pub/TOWN"}, keys).status, 0);
     done = contentsIn(probe, "pub");
     const auto& log = probe.fileSystem().log();
@@ -296,7 +299,7 @@ TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
   for (std::size_t call = firstSync; call <= calls; ++call) {
     SCOPED_TRACE("swapped before call " + std::to_string(call));
     EditorHarness editor;
-    prepareIn(editor);
+    prepareTwoFolders(editor);
     const Contents old = contentsIn(editor, "pub");
     editor.fileSystem().add(Fault::before(std::nullopt, "", call, [&] {
       std::filesystem::rename(editor.dir() / "pub", editor.dir() / "pub.moved");
@@ -325,20 +328,12 @@ TEST(EditorCommit, AFolderSwappedAtEachStepLeadsTheRunNowhereElse) {
 TEST(EditorCommit, ASceneryNameSwappedAtEachStepIsNeverFollowed) {
   namespace fs = std::filesystem;
   const std::string keys = "Tpub/GROUP\nY\rY";
-  auto prepareIn = [](EditorHarness& editor) {
-    for (const std::string folder : {"pub", "V"}) {
-      std::filesystem::create_directory(editor.dir() / folder);
-      editor.put(folder + "/TOWN.SC1", markedTown());
-      editor.put(folder + "/TOWN.BAK", kOlderBackup);
-      editor.put(folder + "/GROUP.CUT", groupCut());
-    }
-  };
   std::size_t firstSync = 0;
   std::size_t calls = 0;
   ByteVector edited;
   {
     EditorHarness probe;
-    prepareIn(probe);
+    prepareTwoFolders(probe);
     ASSERT_EQ(probe.run({"pub/TOWN"}, keys).status, 0);
     edited = probe.get("pub/TOWN.SC1");
     const auto& log = probe.fileSystem().log();
@@ -348,7 +343,7 @@ TEST(EditorCommit, ASceneryNameSwappedAtEachStepIsNeverFollowed) {
   for (std::size_t call = firstSync; call <= calls; ++call) {
     SCOPED_TRACE("swapped before call " + std::to_string(call));
     EditorHarness editor;
-    prepareIn(editor);
+    prepareTwoFolders(editor);
     const fs::path pub = editor.dir() / "pub";
     editor.fileSystem().add(Fault::before(std::nullopt, "", call, [&] {
       std::filesystem::rename(pub / "TOWN.SC1", pub / "MOVED.SC1");
