@@ -7,6 +7,10 @@
 
 namespace files {
 
+Folder::Handle::~Handle() {
+  ignoreError(system.close(fd));  // a directory: nothing written to it
+}
+
 int Folder::open(const std::string& path) {
   close();
   path_ = path;
@@ -16,23 +20,21 @@ int Folder::open(const std::string& path) {
     ignoreError(system_.close(fd));  // a directory only looked at
     return error;
   }
-  fd_ = fd;
+  handle_ = std::make_shared<const Handle>(system_, fd);
   return 0;
 }
 
 int Folder::openSameAs(const Folder& other) {
   close();
+  if (!other.isOpen()) return EBADF;
   path_ = other.path_;
   status_ = other.status_;
-  int fd = -1;
-  if (int error = system_.duplicate(other.fd_, fd)) return error;
-  fd_ = fd;
+  handle_ = other.handle_;
   return 0;
 }
 
 void Folder::close() {
-  if (fd_ >= 0) ignoreError(system_.close(fd_));  // a directory: nothing written to it
-  fd_ = -1;
+  handle_.reset();
 }
 
 std::string Folder::shown(std::string_view name) const {
@@ -56,7 +58,7 @@ bool Folder::sameAs(const Folder& other) const {
 }
 
 int Folder::sync() const {
-  int error = system_.sync(fd_);
+  int error = system_.sync(fd());
   // A directory that cannot be synced has nothing to force.
   return error == EINVAL || error == EROFS ? 0 : error;
 }

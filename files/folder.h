@@ -4,6 +4,7 @@
 // meanwhile cannot lead the run's renames, links and removals elsewhere.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,16 @@ class Folder {
 
   // Opens the directory at `path`, following the symbolic links in it.
   [[nodiscard]] int open(const std::string& path);
-  // The directory `other` holds, through a handle of its own.
+  // The directory `other` holds, through the same handle, which stays open
+  // while either holds it: no second descriptor is made.
   [[nodiscard]] int openSameAs(const Folder& other);
-  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+  [[nodiscard]] bool isOpen() const { return handle_ != nullptr; }
   void close();
 
   // The path it was opened by, for messages.
   const std::string& path() const { return path_; }
   // A name (one component) in it.
-  Entry entry(std::string name) const { return {fd_, std::move(name)}; }
+  Entry entry(std::string name) const { return {fd(), std::move(name)}; }
   // A name in it as messages show it: under the folder's path.
   std::string shown(std::string_view name) const;
 
@@ -44,9 +46,22 @@ class Folder {
   [[nodiscard]] int sync() const;
 
  private:
+  // The open directory, closed by the file system that opened it when the
+  // last folder holding it lets it go.
+  struct Handle {
+    Handle(FileSystem& opener, int descriptor) : system(opener), fd(descriptor) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle();
+    FileSystem& system;
+    int fd;
+  };
+
+  int fd() const { return handle_ ? handle_->fd : -1; }
+
   FileSystem& system_;
   std::string path_;
-  int fd_ = -1;
+  std::shared_ptr<const Handle> handle_;
   FileStatus status_;
 };
 
