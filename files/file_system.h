@@ -140,7 +140,10 @@ class FileSystem {
 
   // How many bytes a buffered output collects before writing them; 0
   // writes each piece as it comes, so a test can fail any one of them.
-  virtual std::size_t writeBufferSize() const { return 8192; }
+  // The default holds a whole scenery file, whose 16-bit offsets keep it
+  // within 64 KiB: the new file goes out in one write, its final header
+  // put in place in the buffer.
+  virtual std::size_t writeBufferSize() const { return 65536; }
 };
 
 }  // namespace files

@@ -26,9 +26,10 @@ int openRegularFile(FileSystem& system, const Entry& name, int& fd, FileStatus& 
 bool InputFile::open(const std::string& name) {
   close();
   FileStatus status;
-  error_ = openRegularFile(system_, name, fd_, status);
-  bufferOffset_ = 0;
-  positionKnown_ = fd_ >= 0;
+  int fd = -1;
+  int error = openRegularFile(system_, name, fd, status);
+  attachOpened(fd);
+  error_ = error;
   return fd_ >= 0;
 }
 
@@ -37,6 +38,14 @@ bool InputFile::attach(int fd) {
   fd_ = fd;
   error_ = 0;
   return seek(0);
+}
+
+void InputFile::attachOpened(int fd) {
+  close();
+  fd_ = fd;
+  error_ = 0;
+  bufferOffset_ = 0;
+  positionKnown_ = fd_ >= 0;
 }
 
 bool InputFile::refill() {

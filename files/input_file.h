@@ -27,6 +27,9 @@ class InputFile {
   // Takes over an open descriptor; reading starts at offset 0. False,
   // with lastError() set, when the move there fails.
   [[nodiscard]] bool attach(int fd);
+  // Takes over a descriptor just opened, which stands at offset 0: no move
+  // is needed.
+  void attachOpened(int fd);
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   [[nodiscard]] int fd() const { return fd_; }
   // Reads up to into.size() bytes; fewer means the end of the file or an

@@ -24,7 +24,12 @@ void OutputFile::attach(int fd, std::string name) {
   fd_ = fd;
   name_ = std::move(name);
   error_ = 0;
-  capacity_ = std::min(buffer_.size(), system_.writeBufferSize());
+  bufferAtStart_ = true;
+  capacity_ = system_.writeBufferSize();
+  if (capacity_ > allocated_) {
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
+    allocated_ = capacity_;
+  }
 }
 
 bool OutputFile::fail(int error) {
@@ -33,6 +38,7 @@ bool OutputFile::fail(int error) {
 }
 
 bool OutputFile::writeThrough(Bytes data) {
+  bufferAtStart_ = false;
   int error = writeAll(system_, fd_, data);
   return error == 0 || fail(error);
 }
@@ -42,7 +48,7 @@ bool OutputFile::writeMore(Bytes data) {
   if (error_ != 0) return false;  // a flush failed since the last write
   if (buffered_ + data.size() > capacity_ && !flush()) return false;
   if (data.size() >= capacity_) return writeThrough(data);
-  std::memcpy(buffer_.data() + buffered_, data.data(), data.size());
+  std::memcpy(buffer_.get() + buffered_, data.data(), data.size());
   buffered_ += data.size();
   return true;
 }
@@ -50,7 +56,7 @@ bool OutputFile::writeMore(Bytes data) {
 bool OutputFile::flush() {
   if (buffered_ == 0) return true;
   std::size_t size = std::exchange(buffered_, 0);
-  return writeThrough(Bytes(buffer_.data(), size));
+  return writeThrough(Bytes(buffer_.get(), size));
 }
 
 bool OutputFile::seekStart() {
@@ -58,6 +64,16 @@ bool OutputFile::seekStart() {
   if (!flush()) return false;
   int error = system_.seek(fd_, 0);
   return error == 0 || fail(error);
+}
+
+bool OutputFile::rewriteStart(Bytes data) {
+  if (fd_ < 0) return fail(EBADF);
+  if (error_ != 0) return false;
+  if (bufferAtStart_ && data.size() <= buffered_) {
+    std::memcpy(buffer_.get(), data.data(), data.size());
+    return true;
+  }
+  return seekStart() && write(data);
 }
 
 bool OutputFile::sync() {

@@ -4,10 +4,10 @@
 // for the failure message.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "files/file_system.h"
@@ -21,8 +21,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
 
-  // Takes over a descriptor opened for writing, written from its current
-  // position; `name` is the name shown in messages.
+  // Takes over the descriptor of a file just created, written from its
+  // start; `name` is the name shown in messages.
   void attach(int fd, std::string name);
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   [[nodiscard]] int fd() const { return fd_; }
@@ -31,12 +31,16 @@ class OutputFile {
   // writeMore() takes the rest.
   [[nodiscard]] bool write(Bytes data) {
     if (data.size() >= capacity_ - buffered_ || fd_ < 0 || error_ != 0) return writeMore(data);
-    std::memcpy(buffer_.data() + buffered_, data.data(), data.size());
+    std::memcpy(buffer_.get() + buffered_, data.data(), data.size());
     buffered_ += data.size();
     return true;
   }
-  // Flushes and moves back to offset 0 for rewriting the header.
+  // Flushes and moves back to offset 0, for reading the file back.
   [[nodiscard]] bool seekStart();
+  // Writes data over the file's first bytes, as a move back to offset 0
+  // and a write would: in the buffer while it still holds them, so that a
+  // file that fits the buffer is written in one piece.
+  [[nodiscard]] bool rewriteStart(Bytes data);
   // Writes out what is buffered and forces the file to stable storage; the
   // file stays open.
   [[nodiscard]] bool sync();
@@ -63,11 +67,15 @@ class OutputFile {
   std::string name_;
   // Only what a write put in is ever sent: left uninitialised, a page is
   // touched when the file needs it.
-  std::array<std::uint8_t, 8192> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t allocated_ = 0;
   std::size_t buffered_ = 0;
   // How much of buffer_ a write may fill, the file system's buffer size
   // taken when a file is attached; 0 writes every write through.
   std::size_t capacity_ = 0;
+  // Whether the buffer holds the file from its start: nothing has been
+  // written out since the file was attached.
+  bool bufferAtStart_ = false;
 };
 
 // Writes all of data, through partial writes: 0 or the error number.

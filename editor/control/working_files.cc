@@ -113,7 +113,7 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
     run.warning = interruptedRunNotice(names.scenery);
   else if (!secondName)
     refuseSameFile(run.files, names.backup, names.scenery);
-  run.pass->inputs.attachSource(run.source.reader(), names.scenery);
+  run.pass->inputs.readSourceFrom(run.source.contents(), names.scenery);
   showSourceFileName(run.screen, scenery::shownText(names.scenery));
   run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
                                       run.source.status());

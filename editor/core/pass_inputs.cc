@@ -19,10 +19,12 @@ PassInputs::PassInputs(files::FileSystem& system, scenery::RecordBuffer& record)
       source_(sourceFile_, record, kSourceReadSites, "Line %d, Unable to read source file %s:"),
       cut_(cutFile_, record, kCutReadSites, "Line %d, Unable to read CUT file %s:") {}
 
-void PassInputs::attachSource(int fd, const std::string& name) {
+void PassInputs::readSourceFrom(files::InputFile& file, const std::string& name) {
   source_.setName(name);
-  // The header is read from where this leaves the file.
-  if (!sourceFile_.attach(fd)) throw openFailure("source", name, sourceFile_.lastError());
+  source_.readFrom(file);
+  // The header is read from where this leaves the file; within what the
+  // file's buffer holds, no call is made.
+  if (!file.seek(0)) throw openFailure("source", name, file.lastError());
 }
 
 files::InputFile& PassInputs::takeSource(const std::string& name) {

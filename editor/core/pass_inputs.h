@@ -22,15 +22,14 @@ class PassInputs {
   PassInputs(const PassInputs&) = delete;
   PassInputs& operator=(const PassInputs&) = delete;
 
-  // Reads the source from an open descriptor, which it takes over; `name`
-  // is the name its failures show.
-  void attachSource(int fd, const std::string& name);
+  // Reads the source from `file`, an open file it does not own, from its
+  // start; `name` is the name its failures show.
+  void readSourceFrom(files::InputFile& file, const std::string& name);
   // Opens a Paste's CUT file, which must be a regular file.
   void openCut(const std::string& name);
   // The files a Reorder's first pass hands over, to be read under `name`.
   files::InputFile& takeSource(const std::string& name);
   files::InputFile& takeCut(const std::string& name);
-  void closeSource() { sourceFile_.close(); }
 
   void readSourceHeader(scenery::SceneryHeader& header) { source_.readHeader(header); }
   // The 31-byte description text at an absolute offset, into the buffer.

@@ -146,13 +146,8 @@ void PassOutputs::writeMap(std::string_view text, MapText kind) {
 
 void PassOutputs::finish(const scenery::SceneryHeader& destinationHeader,
                          const scenery::SceneryHeader& cutHeader) {
-  // A failed seek fails the header's write that follows, which reports it.
-  files::ignoreError(destinationFile_.output().seekStart());
-  writeDestinationHeader(destinationHeader);
-  if (hasCut()) {
-    files::ignoreError(cutFile_.output().seekStart());
-    writeCutHeader(cutHeader);
-  }
+  destinationWriter_.rewriteHeader(standardShape(destinationHeader));
+  if (hasCut()) cutWriter_.rewriteHeader(standardShape(cutHeader));
 }
 
 void PassOutputs::passOn(PassInputs& next, const std::string& sourceName) {

@@ -8,7 +8,7 @@
 namespace keldrin {
 
 bool RecordReader::FileSource::seek(std::uint32_t offset) {
-  return file_.seek(offset);
+  return file_->seek(offset);
 }
 
 void RecordReader::fail(int site, int error) const {
@@ -66,6 +66,10 @@ void RecordWriter::put(scenery::Bytes data, int site) {
 void RecordWriter::writeHeader(const scenery::SceneryHeader& header) {
   position_ = 0;
   put(header.bytes, sites_.header);
+}
+
+void RecordWriter::rewriteHeader(const scenery::SceneryHeader& header) {
+  if (!file_.rewriteStart(header.bytes)) fail(sites_.header, file_.lastError());
 }
 
 void RecordWriter::writeDescription(scenery::Bytes description) {

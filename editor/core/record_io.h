@@ -38,6 +38,8 @@ class RecordReader {
 
   // The name the failures give.
   void setName(const std::string& name) { name_ = name; }
+  // Reads from `file` from now on instead, which must outlive the reads.
+  void readFrom(files::InputFile& file) { source_.readFrom(file); }
   // 42 bytes from the current position.
   void readHeader(scenery::SceneryHeader& header);
   // The 31-byte description text at an absolute offset, into the buffer.
@@ -51,15 +53,16 @@ class RecordReader {
  private:
   class FileSource final : public scenery::ByteSource {
    public:
-    explicit FileSource(files::InputFile& file) : file_(file) {}
-    std::size_t read(scenery::MutableBytes into) override { return file_.read(into); }
+    explicit FileSource(files::InputFile& file) : file_(&file) {}
+    void readFrom(files::InputFile& file) { file_ = &file; }
+    std::size_t read(scenery::MutableBytes into) override { return file_->read(into); }
     bool seek(std::uint32_t offset) override;
-    int error() const override { return file_.lastError(); }
-    scenery::Bytes held() const override { return file_.held(); }
-    void skip(std::size_t count) override { file_.skip(count); }
+    int error() const override { return file_->lastError(); }
+    scenery::Bytes held() const override { return file_->held(); }
+    void skip(std::size_t count) override { file_->skip(count); }
 
    private:
-    files::InputFile& file_;
+    files::InputFile* file_;
   };
 
   [[noreturn]] void fail(int site, int error) const;
@@ -82,6 +85,8 @@ class RecordWriter {
   const std::string& name() const { return name_; }
   // At the file's current position; the position becomes 42.
   void writeHeader(const scenery::SceneryHeader& header);
+  // Over the placeholder at the file's start, once the rest is written.
+  void rewriteHeader(const scenery::SceneryHeader& header);
   void writeDescription(scenery::Bytes description);
   // The record in the buffer, length() bytes.
   void writeRecord();

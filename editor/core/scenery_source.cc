@@ -25,20 +25,32 @@ RunFailure unusableShape(const std::string& name, const std::string& problem) {
   return RunFailure::withReason("Unable to edit source file " + name + " : ", reason);
 }
 
+bool tooLarge(const files::FileStatus& status) {
+  return status.size > scenery::kMaxFileSize;
+}
+
 }  // namespace
 
-std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileStatus& status,
-                         int& error) {
-  error = 0;
-  if (status.size > scenery::kMaxFileSize) {
-    scenery::Problem tooLarge{};
-    tooLarge.kind = scenery::ProblemKind::FileTooLarge;
-    tooLarge.value = static_cast<std::uint32_t>(std::min<std::uint64_t>(status.size, UINT32_MAX));
-    return scenery::problemText(tooLarge);
+std::string shapeRefusal(const files::FileStatus& status, const scenery::SceneryHeader* header) {
+  if (tooLarge(status)) {
+    scenery::Problem problem{};
+    problem.kind = scenery::ProblemKind::FileTooLarge;
+    problem.value = static_cast<std::uint32_t>(std::min<std::uint64_t>(status.size, UINT32_MAX));
+    return scenery::problemText(problem);
   }
   // Only the header decides: the run cannot edit a file its 16-bit offsets
   // cannot hold, or whose header leads outside it (the new file would lose
   // records). Other oddities are edited as they are.
+  if (header == nullptr) return {};
+  std::optional<scenery::Problem> outside =
+      scenery::firstOffsetOutsideFile(*header, static_cast<std::uint32_t>(status.size));
+  return outside ? scenery::problemText(*outside) : std::string();
+}
+
+std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileStatus& status,
+                         int& error) {
+  error = 0;
+  if (tooLarge(status)) return shapeRefusal(status, nullptr);
   scenery::SceneryHeader header;
   files::MutableBytes into(header.bytes);
   std::size_t filled = 0;
@@ -49,14 +61,8 @@ std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileSta
     if (done == 0) break;
     filled += done;
   }
-  if (error != 0 || filled < into.size()) return {};
-  std::optional<scenery::Problem> outside =
-      scenery::firstOffsetOutsideFile(header, static_cast<std::uint32_t>(status.size));
-  return outside ? scenery::problemText(*outside) : std::string();
-}
-
-ScenerySource::~ScenerySource() {
-  if (fd_ >= 0) files::ignoreError(system_.close(fd_));  // only read and locked
+  if (error != 0) return {};
+  return shapeRefusal(status, filled == into.size() ? &header : nullptr);
 }
 
 void ScenerySource::open(const std::string& name) {
@@ -66,9 +72,11 @@ void ScenerySource::open(const std::string& name) {
   if (int error = folder_.open(files::directoryOf(target_)))
     throw openFailure("source", name, error);
   nameInFolder_ = files::lastComponent(target_);
-  int error = files::openLocked(system_, folder_.entry(nameInFolder_), fd_, status_);
+  int fd = -1;
+  int error = files::openLocked(system_, folder_.entry(nameInFolder_), fd, status_);
   if (error == EWOULDBLOCK) throw RunFailure::message(name + " is being edited by another run");
   if (error != 0) throw openFailure("source", name, error);
+  contents_.attachOpened(fd);
   removeLeftovers();
   checkShape();
 }
@@ -79,11 +87,12 @@ void ScenerySource::removeLeftovers() {
   // removed changes its status, which is then read again.
   const std::string names[] = {nameInFolder_, std::string(files::lastComponent(backupName()))};
   if (!leftovers_.remove(system_, folder_, names)) return;
-  if (int error = system_.status(fd_, status_)) throw openFailure("source", name_, error);
+  rereadStatus();
 }
 
 void ScenerySource::rereadStatus() {
-  if (int error = system_.status(fd_, status_)) throw openFailure("source", name_, error);
+  if (int error = system_.status(contents_.fd(), status_))
+    throw openFailure("source", name_, error);
 }
 
 std::string ScenerySource::backupName() const {
@@ -92,14 +101,20 @@ std::string ScenerySource::backupName() const {
 
 int ScenerySource::reader() const {
   int fd = -1;
-  if (int error = system_.duplicate(fd_, fd)) throw openFailure("source", name_, error);
+  if (int error = system_.duplicate(contents_.fd(), fd)) throw openFailure("source", name_, error);
   return fd;
 }
 
-void ScenerySource::checkShape() const {
-  int error = 0;
-  std::string problem = shapeRefusal(system_, fd_, status_, error);
-  if (error != 0) throw openFailure("source", name_, error);
+void ScenerySource::checkShape() {
+  scenery::SceneryHeader header;
+  bool whole = false;
+  if (!tooLarge(status_)) {
+    if (!contents_.seek(0)) throw openFailure("source", name_, contents_.lastError());
+    whole = contents_.read(header.bytes) == header.bytes.size();
+    if (!whole && contents_.lastError() != 0)
+      throw openFailure("source", name_, contents_.lastError());
+  }
+  std::string problem = shapeRefusal(status_, whole ? &header : nullptr);
   if (!problem.empty()) throw unusableShape(name_, problem);
 }
 

@@ -9,7 +9,9 @@
 
 #include "files/file_system.h"
 #include "files/folder.h"
+#include "files/input_file.h"
 #include "files/leftover_temporaries.h"
+#include "scenery/layout.h"
 
 namespace keldrin {
 
@@ -17,10 +19,9 @@ class ScenerySource {
  public:
   // Leftover temporaries are looked for in the listings `leftovers` keeps.
   ScenerySource(files::FileSystem& system, files::LeftoverTemporaries& leftovers)
-      : system_(system), leftovers_(leftovers), folder_(system) {}
+      : system_(system), leftovers_(leftovers), folder_(system), contents_(system) {}
   ScenerySource(const ScenerySource&) = delete;
   ScenerySource& operator=(const ScenerySource&) = delete;
-  ~ScenerySource();
 
   // Opens and locks the scenery file of this name and checks its shape;
   // any refusal ends the run with a message naming it.
@@ -33,7 +34,11 @@ class ScenerySource {
   // Its backup: beside it and named after it.
   std::string backupName() const;
   const files::FileStatus& status() const { return status_; }
-  // A descriptor of the open file for a pass to read; the caller owns it.
+  // The open file, read through one buffer from the shape check on: a pass
+  // reads it there, so a file that fits the buffer is read from the disk
+  // once.
+  files::InputFile& contents() { return contents_; }
+  // A second descriptor of the open file; the caller owns it.
   int reader() const;
   // Ends the run unless the file is still the one read, unchanged.
   void checkUnchanged() const;
@@ -42,7 +47,7 @@ class ScenerySource {
   void rereadStatus();
 
  private:
-  void checkShape() const;
+  void checkShape();
   void removeLeftovers();
 
   files::FileSystem& system_;
@@ -51,13 +56,17 @@ class ScenerySource {
   std::string target_;
   files::Folder folder_;
   std::string nameInFolder_;
-  int fd_ = -1;
+  // Holds the file's descriptor, and with it the lock.
+  files::InputFile contents_;
   files::FileStatus status_;
 };
 
-// Why the file open at `fd`, of `status`, cannot be edited: the new file's
-// 16-bit offsets could not hold it, or its header leads outside it. The
-// problem in words, or empty; a failed read leaves its error in `error`.
+// Why a file of `status` cannot be edited: the new file's 16-bit offsets
+// could not hold it, or its header, null when the file is shorter than
+// one, leads outside it. The problem in words, or empty.
+std::string shapeRefusal(const files::FileStatus& status, const scenery::SceneryHeader* header);
+// The same for the file open at `fd`, whose header is read from its start;
+// a failed read leaves its error in `error`.
 std::string shapeRefusal(files::FileSystem& system, int fd, const files::FileStatus& status,
                          int& error);
 

@@ -35,9 +35,11 @@ TEST(PassInputs, AFailedSeekEndsTheRunWithItsCause) {
     FaultFileSystem system;
     int fd = -1;
     ASSERT_EQ(system.openForReading(dir / "TOWN.SC1", fd), 0);
+    files::InputFile file(system);
+    file.attachOpened(fd);
     RecordBuffer record;
     keldrin::PassInputs inputs(system, record);
-    inputs.attachSource(fd, "TOWN.SC1");
+    inputs.readSourceFrom(file, "TOWN.SC1");
     system.add(Fault::failing(FileCall::Seek, "", 0, ESPIPE));
     try {
       c.seek(inputs);

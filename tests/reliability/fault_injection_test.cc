@@ -115,20 +115,22 @@ TEST(WriteFailure, FileOnAFullDiskAbandonsTheRun) {
   }
 }
 
-// The pass's seek back to the source's header failing (the check of its
-// shape read the header first): the run ends with that cause instead of
-// reading a header from where the file stood.
-TEST(ReadFailure, FailedSeekToTheSourcesHeaderEndsTheRun) {
+// The source is read through one buffer, so only a file larger than it
+// is ever sought in: such a seek failing ends the run with its cause
+// instead of reading records from wherever the file stood.
+TEST(ReadFailure, FailedSeekInTheSourceEndsTheRun) {
   const Operation& op = operation('M');
+  const ByteVector scenery = town(260);
+  ASSERT_GT(scenery.size(), 16384u);
   EditorHarness editor;
-  prepare(editor.dir(), op, town());
-  editor.fileSystem().add(Fault::failing(FileCall::Seek, "TOWN.SC1", 1, EINVAL));
+  prepare(editor.dir(), op, scenery);
+  editor.fileSystem().add(Fault::failing(FileCall::Seek, "TOWN.SC1", 0, EINVAL));
   EditorOutcome outcome = editor.run({"TOWN"}, keysFor(op, false));
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.screen.find("Unable to open source file TOWN.SC1 :"), std::string::npos)
+  EXPECT_NE(outcome.screen.find("Unable to read source file TOWN.SC1:"), std::string::npos)
       << screenTail(outcome.screen);
   EXPECT_EQ(outcome.errorOutput, "Invalid argument\n");
-  expectUntouched(editor.dir(), op, town(), {});
+  expectUntouched(editor.dir(), op, scenery, {});
 }
 
 // A MAP file that cannot be opened ends the run at once with nothing left:
@@ -244,10 +246,9 @@ std::vector<std::string> writeFailureMessages(const Operation& op) {
 }
 
 // RLIMIT_FSIZE in the child makes the write that passes byte N fail with
-// EFBIG. The town is large enough that its outputs are flushed in the
-// middle of the pass, so the failure meets record and end byte writes too,
-// in the destination or in a CUT file being written, whichever fills its
-// buffer first.
+// EFBIG. Which write meets it depends on how much the outputs buffer (a
+// whole scenery file, so mostly the final one): the destination's or a
+// CUT file's, whichever is written out first; the run ends at its site.
 TEST(WriteFailure, FileSizeLimitFailsTheWritePastIt) {
   const ByteVector scenery = town(260);
   ASSERT_GT(scenery.size(), 16384u);
