@@ -49,6 +49,36 @@ TEST(OutputFile, WritesBufferedAndRewritesTheStart) {
   EXPECT_EQ(readFile(name), expected);
 }
 
+// The new start goes in place in the buffer while it still holds the
+// file's first bytes, so a file that fits is written in one piece; one
+// larger than the buffer is written out and its start rewritten by a seek.
+TEST(OutputFile, RewritesTheStartInTheBufferWhileItHoldsIt) {
+  const struct {
+    std::size_t size;
+    std::size_t writes;
+    std::size_t seeks;
+  } kCases[] = {{100, 1, 0}, {60000, 1, 0}, {70000, 3, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.size);
+    ScopedTempDir dir;
+    std::string name = dir / "out";
+    FaultFileSystem system;
+    system.setUnbuffered(false);
+    OutputFile out(system);
+    out.attach(createFile(system, name), name);
+    std::vector<std::uint8_t> body(c.size, 'x');
+    ASSERT_TRUE(out.write(bytesOf("head")));
+    ASSERT_TRUE(out.write(body));
+    ASSERT_TRUE(out.rewriteStart(bytesOf("HEAD")));
+    ASSERT_TRUE(out.finish());
+    std::vector<std::uint8_t> expected = bytesOf("HEAD");
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(readFile(name), expected);
+    EXPECT_EQ(system.count(FileCall::Write, "out"), c.writes);
+    EXPECT_EQ(system.count(FileCall::Seek, "out"), c.seeks);
+  }
+}
+
 // Each failing call shows at the write, the rewrite of the start or the
 // finish it belongs to, and every later write fails with the same error.
 TEST(OutputFile, ReportsEveryFailureWithItsError) {
