@@ -69,15 +69,23 @@ void runAll(RunContext& run, const std::string& given, const BatchAnswers& answe
   runPasses(run, frontEnd);
 }
 
+// The command's leftover temporaries and record buffer serve each of its
+// runs.
+struct SharedByRuns {
+  files::LeftoverTemporaries leftovers;
+  // Large, so on the heap.
+  std::unique_ptr<scenery::RecordBuffer> record = std::make_unique<scenery::RecordBuffer>();
+};
+
 BatchOutcome runOne(files::FileSystem& files, const std::string& given, const BatchAnswers& answers,
-                    files::LeftoverTemporaries& leftovers) {
+                    SharedByRuns& shared) {
   NoScreen screen;
   BatchOutcome outcome;
   files::DryRunFileSystem dryRunFiles(files);
   files::FileSystem& used = answers.dryRun ? dryRunFiles : files;
   {
     // The run's files are removed, when it fails, as the context goes.
-    auto run = std::make_unique<RunContext>(screen, used, leftovers);
+    auto run = std::make_unique<RunContext>(screen, used, shared.leftovers, *shared.record);
     BatchFrontEnd frontEnd(answers);
     std::string diffText;
     std::optional<RunFailure> failure = failureOf([&] {
@@ -100,16 +108,16 @@ BatchOutcome runOne(files::FileSystem& files, const std::string& given, const Ba
 
 BatchOutcome runWithoutScreen(files::FileSystem& files, const std::string& given,
                               const BatchAnswers& answers) {
-  files::LeftoverTemporaries leftovers;
-  return runOne(files, given, answers, leftovers);
+  SharedByRuns shared;
+  return runOne(files, given, answers, shared);
 }
 
 int runEachWithoutScreen(files::FileSystem& files, const std::vector<std::string>& sceneries,
                          const BatchAnswers& answers, const BatchTeller& tell) {
   int status = command_line::kExitSuccess;
-  files::LeftoverTemporaries leftovers;
+  SharedByRuns shared;
   for (std::size_t i = 0; i < sceneries.size(); ++i) {
-    BatchOutcome outcome = runOne(files, sceneries[i], answers, leftovers);
+    BatchOutcome outcome = runOne(files, sceneries[i], answers, shared);
     tell(sceneries[i], outcome);
     if (outcome.status != command_line::kExitSuccess) status = command_line::kExitFailure;
     if (interruptRequested()) {

@@ -17,9 +17,14 @@ namespace keldrin {
 struct RunContext {
   RunContext(Terminal& terminal, files::FileSystem& system) : screen(terminal), files(system) {}
   // A run among several of one command: the folders' listings for leftover
-  // temporaries are the command's, each folder listed once.
-  RunContext(Terminal& terminal, files::FileSystem& system, files::LeftoverTemporaries& shared)
-      : screen(terminal), files(system), leftovers(shared) {}
+  // temporaries are the command's, each folder listed once, and so is the
+  // record buffer of the run's first pass.
+  RunContext(Terminal& terminal, files::FileSystem& system, files::LeftoverTemporaries& shared,
+             scenery::RecordBuffer& record)
+      : screen(terminal),
+        files(system),
+        leftovers(shared),
+        pass(std::make_unique<Pass>(system, shared, record)) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
@@ -32,9 +37,9 @@ struct RunContext {
   files::LeftoverTemporaries& leftovers = ownLeftovers;
   // The scenery file, open and locked from the start of the run to its end.
   ScenerySource source{files, leftovers};
-  // Large (the record buffer and the file buffers), so on the heap; a
-  // Reorder's second pass gets a fresh one, and the first pass is kept
-  // until the end for its MAP file, which the end of the run commits.
+  // Large (the file buffers), so on the heap; a Reorder's second pass gets
+  // a fresh one, and the first pass is kept until the end for its MAP
+  // file, which the end of the run commits.
   std::unique_ptr<Pass> pass = std::make_unique<Pass>(files, leftovers);
   std::unique_ptr<Pass> firstPass;
   // What a run that made its edit must still tell: a step after the

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "editor/core/pass_inputs.h"
 #include "editor/core/pass_outputs.h"
@@ -17,12 +18,22 @@
 namespace keldrin {
 
 struct Pass {
+  // A pass with a record buffer of its own.
   Pass(files::FileSystem& system, files::LeftoverTemporaries& leftovers)
-      : inputs(system, record), outputs(system, record, leftovers) {}
+      : ownRecord(std::make_unique<scenery::RecordBuffer>()),
+        record(*ownRecord),
+        inputs(system, record),
+        outputs(system, record, leftovers) {}
+  // A pass over `shared`, a buffer that a command editing many sceneries
+  // uses for each of them rather than clearing 16 KB anew every time.
+  Pass(files::FileSystem& system, files::LeftoverTemporaries& leftovers,
+       scenery::RecordBuffer& shared)
+      : record(shared), inputs(system, record), outputs(system, record, leftovers) {}
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 
-  scenery::RecordBuffer record;
+  std::unique_ptr<scenery::RecordBuffer> ownRecord;  // null when the buffer is shared
+  scenery::RecordBuffer& record;
   scenery::SceneryHeader sourceHeader;   // as read; its offsets lead the reads
   scenery::SceneryHeader workingHeader;  // the new file's, offsets set as sections are written
   scenery::SceneryHeader cutHeader;      // read under Paste, written under Copy and Cut

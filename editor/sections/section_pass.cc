@@ -1,7 +1,7 @@
 #include "editor/sections/section_pass.h"
 
 #include <array>
-#include <memory>
+#include <vector>
 
 #include "editor/sections/cut_file.h"
 #include "editor/sections/map_report.h"
@@ -63,7 +63,9 @@ class SectionPass {
         pass_(pass),
         progress_(progress),
         outputs_(pass.outputs),
-        rule_{plan.markerOperation(), plan.selection, pass.markers, pass.group} {}
+        rule_{plan.markerOperation(), plan.selection, pass.markers, pass.group} {
+    if (plan.reorder && outputs_.hasMap()) reorderFlags_.resize(kMaxSectionRecords + 1);
+  }
 
   void run() {
     for (const SectionLayout& section : scenery::kSections) {
@@ -186,8 +188,9 @@ class SectionPass {
   PassProgress& progress_;
   PassOutputs& outputs_;
   const scenery::PassRule rule_;
-  // Indexed by old record number from 1: whether a Reorder moves the record.
-  std::array<std::uint8_t, kMaxSectionRecords + 1> reorderFlags_{};
+  // Indexed by old record number from 1: whether a Reorder moves the
+  // record. Only a Reorder's MAP report needs them.
+  std::vector<std::uint8_t> reorderFlags_;
 };
 
 }  // namespace
@@ -204,8 +207,7 @@ void writeHeads(const RunPlan& plan, Pass& pass) {
 }
 
 void runSectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress) {
-  auto sectionPass = std::make_unique<SectionPass>(plan, pass, progress);
-  sectionPass->run();
+  SectionPass(plan, pass, progress).run();
 }
 
 }  // namespace keldrin
