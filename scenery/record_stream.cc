@@ -46,36 +46,69 @@ bool MemorySource::seek(std::uint32_t offset) {
 }
 
 bool RecordStream::seek(std::uint32_t offset) {
+  catchUpSource();
   position_ = offset;
   return source_.seek(offset);
 }
 
 std::size_t RecordStream::readBytes(MutableBytes into) {
+  catchUpSource();
   std::size_t got = source_.read(into);
   position_ += static_cast<std::uint32_t>(got);
   return got;
 }
 
-std::uint16_t RecordStream::heldRecordLength(Bytes held) const {
-  if (held.size() < kRecordHeadSize || held[kKindAt] == kEndByte) return 0;
-  std::uint16_t length = recordLength(held);
-  return validRecordLength(length) && length <= held.size() ? length : 0;
+void RecordStream::catchUpSource() {
+  if (untold_ > 0) source_.skip(untold_);
+  untold_ = 0;
+  viewing_ = false;
+}
+
+std::uint16_t RecordStream::heldRecordLength() const {
+  if (held_.size() < kRecordHeadSize || held_[kKindAt] == kEndByte) return 0;
+  std::uint16_t length = recordLength(held_);
+  return validRecordLength(length) && length <= held_.size() ? length : 0;
 }
 
 ReadOutcome RecordStream::readRecord() {
-  // A record the source holds whole is copied in at once; anything else, an
-  // end byte or damage included, is read head first.
-  Bytes held = source_.held();
-  std::uint16_t length = heldRecordLength(held);
-  if (length == 0) return readRecordInParts();
-  buffer_.takeRecord(held.first(length));
-  source_.skip(length);
+  // A record the source holds whole is copied in at once, and so is an end
+  // byte, even the file's last; anything else, damage included, is read
+  // head first.
+  if (!viewing_) {
+    held_ = source_.held();
+    viewing_ = true;
+  }
+  if (std::uint16_t length = heldRecordLength()) return takeHeldRecord(length);
+  if (!held_.empty() && held_[kKindAt] == kEndByte) return takeHeldEndByte();
+  catchUpSource();
+  return readRecordInParts();
+}
+
+ReadOutcome RecordStream::takeHeldRecord(std::uint16_t length) {
+  buffer_.takeRecord(held_.first(length));
+  held_ = held_.subspan(length);
+  untold_ += length;
   ReadOutcome outcome;
   outcome.status = ReadStatus::Record;
   outcome.offset = position_;
   outcome.length = length;
   outcome.headBytes = kRecordHeadSize;
   position_ += length;
+  return outcome;
+}
+
+ReadOutcome RecordStream::takeHeldEndByte() {
+  // As a read of the head would: up to 7 bytes into the buffer, but no
+  // more than the source holds, so that the file's last byte ends its
+  // section without a read that would find nothing more.
+  ReadOutcome outcome;
+  outcome.offset = position_;
+  outcome.headBytes = std::min(held_.size(), kRecordHeadSize);
+  buffer_.markUsed(kRecordHeadSize);
+  std::copy_n(held_.begin(), outcome.headBytes, buffer_.bytes().begin());
+  untold_ += outcome.headBytes;
+  position_ += static_cast<std::uint32_t>(outcome.headBytes);
+  catchUpSource();
   return outcome;
 }
 

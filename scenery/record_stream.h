@@ -118,21 +118,39 @@ class RecordStream {
   std::size_t readBytes(MutableBytes into);
   // One record into the buffer. The end byte ends the section also when
   // it is the last byte of the file, so that fewer than 7 bytes follow.
+  // After the end byte the position is past the 7 bytes a head would take,
+  // or past fewer where the source has no more at hand.
   ReadOutcome readRecord();
   // The offset of the next read.
   std::uint32_t position() const { return position_; }
-  ByteSource& source() { return source_; }
+  // The source, told of every byte the stream has taken.
+  ByteSource& source() {
+    catchUpSource();
+    return source_;
+  }
   RecordBuffer& buffer() { return buffer_; }
 
  private:
-  // A whole, sound record among the source's held bytes: its length, or 0
+  // A whole, sound record at the start of the held bytes: its length, or 0
   // when the record must be read in parts.
-  std::uint16_t heldRecordLength(Bytes held) const;
+  std::uint16_t heldRecordLength() const;
+  ReadOutcome takeHeldRecord(std::uint16_t length);
+  ReadOutcome takeHeldEndByte();
   ReadOutcome readRecordInParts();
+  // Skips in the source what the stream took of its held bytes; the held
+  // bytes are asked for anew when a record is next read.
+  void catchUpSource();
 
   ByteSource& source_;
   RecordBuffer& buffer_;
   std::uint32_t position_ = 0;
+  // Records are taken from the source's held bytes without a call to the
+  // source for each: `held_` is what is left of them, valid while
+  // `viewing_`, and the source is told of the `untold_` bytes taken from
+  // them when the section ends or before the source is used otherwise.
+  Bytes held_;
+  std::size_t untold_ = 0;
+  bool viewing_ = false;
 };
 
 }  // namespace scenery

@@ -19,19 +19,28 @@ namespace {
 
 // The interrupt, once noted, stays: each run is made in a child process.
 TEST(BatchInterrupt, ASignalMidPassAbandonsTheRun) {
-  const std::vector<std::vector<std::string>> kRuns = {
-      {"--operation=cut", "--cut-file=GROUP", "--map", "TOWN"},
-      {"--operation=reorder", "--dry-run", "TOWN"},
+  // SIGTERM arrives before a call of the run: under Cut, as the pass writes
+  // its first record to the CUT file (after its header and description);
+  // in a dry run, which makes no call once it has read the scenery, as it
+  // reads it.
+  const struct {
+    std::vector<std::string> arguments;
+    FileCall call;
+    const char* name;
+    std::size_t occurrence;
+  } kRuns[] = {
+      {{"--operation=cut", "--cut-file=GROUP", "--map", "TOWN"}, FileCall::Write, "GROUP.CUT", 2},
+      {{"--operation=reorder", "--dry-run", "TOWN"}, FileCall::Read, "TOWN.SC1", 0},
   };
-  for (const auto& arguments : kRuns) {
+  for (const auto& run : kRuns) {
+    const std::vector<std::string>& arguments = run.arguments;
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    EXPECT_TRUE(inChildProcess([&arguments] {
+    EXPECT_TRUE(inChildProcess([&arguments, &run] {
       keldrin::installInterruptHandlers();
       EditorHarness harness;
       harness.put("TOWN.SC1", readFile(DEMO_SCENERY_PATH));
-      // SIGTERM arrives as the pass reads the scenery, after its shape check.
       std::size_t signalledAt = 0;
-      harness.fileSystem().add(Fault::before(FileCall::Read, "TOWN.SC1", 2, [&] {
+      harness.fileSystem().add(Fault::before(run.call, run.name, run.occurrence, [&] {
         signalledAt = harness.fileSystem().log().size();
         raise(SIGTERM);
       }));

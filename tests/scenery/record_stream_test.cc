@@ -38,6 +38,25 @@ class UnheldSource final : public ByteSource {
   MemorySource memory_;
 };
 
+// A source holding the whole file in memory that counts its reads.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(Bytes file) : memory_(file) {}
+  std::size_t read(MutableBytes into) override {
+    ++reads;
+    return memory_.read(into);
+  }
+  bool seek(std::uint32_t offset) override { return memory_.seek(offset); }
+  int error() const override { return 0; }
+  Bytes held() const override { return memory_.held(); }
+  void skip(std::size_t count) override { memory_.skip(count); }
+
+  int reads = 0;
+
+ private:
+  MemorySource memory_;
+};
+
 // Records of 100, 8 and 8 bytes, then the end byte.
 ByteVector longThenShort() {
   ByteVector bytes;
@@ -95,6 +114,34 @@ TEST(RecordStream, ReadsRecordsToTheEndByte) {
   EXPECT_EQ(end.status, ReadStatus::SectionEnd);
   EXPECT_EQ(end.offset, 20u);
   EXPECT_EQ(end.headBytes, 1u);
+}
+
+// Held records and a held end byte are taken without a read, the end byte
+// also where fewer than 7 bytes follow it; the source is kept in step with
+// the stream for any other use of it.
+TEST(RecordStream, TakesWhatTheSourceHoldsWithoutARead) {
+  ByteVector file = twoRecords();
+  file.insert(file.end(), {0x11, 0x22});
+  CountingSource source(file);
+  RecordBuffer buffer;
+  RecordStream stream(source, buffer);
+  ASSERT_TRUE(stream.seek(2));
+  ASSERT_TRUE(stream.readRecord().isRecord());
+  std::uint8_t kind = 0;
+  ASSERT_EQ(stream.readBytes(MutableBytes(&kind, 1)), 1u);
+  EXPECT_EQ(kind, file[12]);
+  EXPECT_EQ(source.reads, 1);
+  ASSERT_TRUE(stream.seek(2));
+  ASSERT_TRUE(stream.readRecord().isRecord());
+  ASSERT_TRUE(stream.readRecord().isRecord());
+  ReadOutcome end = stream.readRecord();
+  EXPECT_EQ(end.status, ReadStatus::SectionEnd);
+  EXPECT_EQ(end.offset, 20u);
+  // As a read of the 7-byte head would find: the end byte and two more.
+  EXPECT_EQ(end.headBytes, 3u);
+  EXPECT_EQ(stream.position(), 23u);
+  EXPECT_EQ(source.reads, 1);
+  EXPECT_EQ(stream.readBytes(MutableBytes(&kind, 1)), 0u);
 }
 
 TEST(RecordStream, ReportsDamageWithItsOffset) {
