@@ -1,7 +1,6 @@
 #include "scenery/record_stream.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace scenery {
 
@@ -11,18 +10,6 @@ void RecordBuffer::clearFrom(std::size_t from) {
     std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(from),
               bytes_.begin() + static_cast<std::ptrdiff_t>(end), 0);
   usedEnd_ = std::min(from, usedEnd_);
-}
-
-void RecordBuffer::takeRecord(Bytes record) {
-  detail::requireField(bytes_.size(), 0, record.size());
-  if (usedEnd_ <= kFieldArea)
-    // A fixed size, so the compiler writes the zeros in a few stores rather
-    // than calling memset; the copy then overwrites the record's part.
-    std::memset(bytes_.data(), 0, kFieldArea);
-  else
-    clearFrom(record.size());
-  std::memcpy(bytes_.data(), record.data(), record.size());
-  usedEnd_ = record.size();
 }
 
 void RecordBuffer::markUsed(std::size_t end) {
@@ -61,40 +48,21 @@ std::size_t RecordStream::readBytes(MutableBytes into) {
 void RecordStream::catchUpSource() {
   if (untold_ > 0) source_.skip(untold_);
   untold_ = 0;
+  held_ = {};
   viewing_ = false;
 }
 
-std::uint16_t RecordStream::heldRecordLength() const {
-  if (held_.size() < kRecordHeadSize || held_[kKindAt] == kEndByte) return 0;
-  std::uint16_t length = recordLength(held_);
-  return validRecordLength(length) && length <= held_.size() ? length : 0;
-}
-
-ReadOutcome RecordStream::readRecord() {
-  // A record the source holds whole is copied in at once, and so is an end
-  // byte, even the file's last; anything else, damage included, is read
-  // head first.
+ReadOutcome RecordStream::readRecordOtherwise() {
+  // An end byte is taken from the held bytes too, even the file's last;
+  // anything else, damage included, is read head first.
   if (!viewing_) {
     held_ = source_.held();
     viewing_ = true;
+    if (std::uint16_t length = heldRecordLength()) return takeHeldRecord(length);
   }
-  if (std::uint16_t length = heldRecordLength()) return takeHeldRecord(length);
   if (!held_.empty() && held_[kKindAt] == kEndByte) return takeHeldEndByte();
   catchUpSource();
   return readRecordInParts();
-}
-
-ReadOutcome RecordStream::takeHeldRecord(std::uint16_t length) {
-  buffer_.takeRecord(held_.first(length));
-  held_ = held_.subspan(length);
-  untold_ += length;
-  ReadOutcome outcome;
-  outcome.status = ReadStatus::Record;
-  outcome.offset = position_;
-  outcome.length = length;
-  outcome.headBytes = kRecordHeadSize;
-  position_ += length;
-  return outcome;
 }
 
 ReadOutcome RecordStream::takeHeldEndByte() {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "scenery/byte_order.h"
 #include "scenery/layout.h"
@@ -30,8 +31,19 @@ class RecordBuffer {
   // Zeroes everything from `from` on that may hold bytes of an earlier use.
   void clearFrom(std::size_t from);
   // Copies in a whole record (checked to fit), the bytes beyond it zero as
-  // clearFrom() leaves them.
-  void takeRecord(Bytes record);
+  // clearFrom() leaves them. Inline: the pass takes every record so.
+  void takeRecord(Bytes record) {
+    detail::requireField(bytes_.size(), 0, record.size());
+    if (usedEnd_ <= kFieldArea)
+      // A fixed size, so the compiler writes the zeros in a few stores
+      // rather than calling memset; the copy then overwrites the record's
+      // part.
+      std::memset(bytes_.data(), 0, kFieldArea);
+    else
+      clearFrom(record.size());
+    std::memcpy(bytes_.data(), record.data(), record.size());
+    usedEnd_ = record.size();
+  }
   // Notes that bytes up to `end` now hold data.
   void markUsed(std::size_t end);
 
@@ -119,8 +131,12 @@ class RecordStream {
   // One record into the buffer. The end byte ends the section also when
   // it is the last byte of the file, so that fewer than 7 bytes follow.
   // After the end byte the position is past the 7 bytes a head would take,
-  // or past fewer where the source has no more at hand.
-  ReadOutcome readRecord();
+  // or past fewer where the source has no more at hand. A record among the
+  // held bytes is taken inline, the case of nearly every record.
+  ReadOutcome readRecord() {
+    if (std::uint16_t length = heldRecordLength()) return takeHeldRecord(length);
+    return readRecordOtherwise();
+  }
   // The offset of the next read.
   std::uint32_t position() const { return position_; }
   // The source, told of every byte the stream has taken.
@@ -132,9 +148,27 @@ class RecordStream {
 
  private:
   // A whole, sound record at the start of the held bytes: its length, or 0
-  // when the record must be read in parts.
-  std::uint16_t heldRecordLength() const;
-  ReadOutcome takeHeldRecord(std::uint16_t length);
+  // when there is none.
+  std::uint16_t heldRecordLength() const {
+    if (held_.size() < kRecordHeadSize || held_[kKindAt] == kEndByte) return 0;
+    std::uint16_t length = recordLength(held_);
+    return validRecordLength(length) && length <= held_.size() ? length : 0;
+  }
+  ReadOutcome takeHeldRecord(std::uint16_t length) {
+    buffer_.takeRecord(held_.first(length));
+    held_ = held_.subspan(length);
+    untold_ += length;
+    ReadOutcome outcome;
+    outcome.status = ReadStatus::Record;
+    outcome.offset = position_;
+    outcome.length = length;
+    outcome.headBytes = kRecordHeadSize;
+    position_ += length;
+    return outcome;
+  }
+  // Anything but a whole record among the held bytes, which may first have
+  // to be asked for.
+  ReadOutcome readRecordOtherwise();
   ReadOutcome takeHeldEndByte();
   ReadOutcome readRecordInParts();
   // Skips in the source what the stream took of its held bytes; the held
@@ -145,12 +179,12 @@ class RecordStream {
   RecordBuffer& buffer_;
   std::uint32_t position_ = 0;
   // Records are taken from the source's held bytes without a call to the
-  // source for each: `held_` is what is left of them, valid while
-  // `viewing_`, and the source is told of the `untold_` bytes taken from
+  // source for each: `held_` is what is left of them, empty until they are
+  // asked for, and the source is told of the `untold_` bytes taken from
   // them when the section ends or before the source is used otherwise.
   Bytes held_;
   std::size_t untold_ = 0;
-  bool viewing_ = false;
+  bool viewing_ = false;  // held_ has been asked for since the source moved
 };
 
 }  // namespace scenery
