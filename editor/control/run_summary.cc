@@ -26,8 +26,9 @@ std::string filesOfRun(const RunContext& run, OperationCode operation) {
 
 }  // namespace
 
-void RecordCounts::add(scenery::SectionKind section, RecordFate fate) {
-  ++counts_[static_cast<std::size_t>(section)][static_cast<std::size_t>(fate)];
+void RecordCounts::add(scenery::SectionKind section, const FateCounts& fates) {
+  FateCounts& counts = counts_[static_cast<std::size_t>(section)];
+  for (std::size_t fate = 0; fate < kRecordFateCount; ++fate) counts[fate] += fates[fate];
 }
 
 std::uint32_t RecordCounts::taken() const {
@@ -73,10 +74,14 @@ void CountingProgress::objectTypeRead(int type) {
   if (shown_) shown_->objectTypeRead(type);
 }
 
-void CountingProgress::recordFate(scenery::SectionKind section, RecordFate fate) {
-  if (shown_) shown_->recordFate(section, fate);
+void CountingProgress::sectionFates(scenery::SectionKind section, const FateCounts& fates) {
+  if (shown_) shown_->sectionFates(section, fates);
   if (counts_ == nullptr) return;
-  counts_->add(section, cutIsMoved_ && fate == RecordFate::Cut ? RecordFate::Moved : fate);
+  if (!cutIsMoved_) return counts_->add(section, fates);
+  FateCounts counted = fates;
+  counted[static_cast<std::size_t>(RecordFate::Moved)] +=
+      std::exchange(counted[static_cast<std::size_t>(RecordFate::Cut)], 0);
+  counts_->add(section, counted);
 }
 
 const char* operationName(OperationCode operation) {

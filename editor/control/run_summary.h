@@ -22,7 +22,7 @@ namespace keldrin {
 // How many records of each section met each fate.
 class RecordCounts {
  public:
-  void add(scenery::SectionKind section, RecordFate fate);
+  void add(scenery::SectionKind section, const FateCounts& fates);
   // One line per section, each ended by a line feed and indented by two:
   // "  Roads: 2 kept, 1 moved", or "  Rivers: unchanged" when no record of
   // it was taken (all kept, or none there).
@@ -31,7 +31,7 @@ class RecordCounts {
   std::uint32_t taken() const;
 
  private:
-  std::array<std::array<std::uint32_t, kRecordFateCount>, scenery::kSectionCount> counts_{};
+  std::array<FateCounts, scenery::kSectionCount> counts_{};
 };
 
 // A pass's progress counted into `counts` (unless it is null) and handed
@@ -44,7 +44,7 @@ class CountingProgress final : public PassProgress {
   void sectionStarted(const char* message) override;
   void recordRead(int entry) override;
   void objectTypeRead(int type) override;
-  void recordFate(scenery::SectionKind section, RecordFate fate) override;
+  void sectionFates(scenery::SectionKind section, const FateCounts& fates) override;
 
  private:
   RecordCounts* counts_;

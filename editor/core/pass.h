@@ -3,6 +3,7 @@
 // Reorder makes two passes, each with a Pass of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,10 +55,12 @@ enum class RecordFate : std::uint8_t {
   MarkerDropped,  // a marker record left out with the markers
 };
 inline constexpr std::size_t kRecordFateCount = 7;
+// How many records of a section met each fate, indexed by RecordFate.
+using FateCounts = std::array<std::uint32_t, kRecordFateCount>;
 
 // What a pass shows while it runs: each section's message, and the count of
 // the records read of each section and each object type; and, for whoever
-// wants it, what became of each record.
+// wants it, what became of the records of each section.
 class PassProgress {
  public:
   virtual ~PassProgress() = default;
@@ -66,7 +69,8 @@ class PassProgress {
   virtual void recordRead(int entry) = 0;
   // `type` counts from 0 for type A.
   virtual void objectTypeRead(int type) = 0;
-  virtual void recordFate(scenery::SectionKind, RecordFate) {}
+  // Told once the section's records are all written.
+  virtual void sectionFates(scenery::SectionKind, const FateCounts&) {}
 };
 
 }  // namespace keldrin

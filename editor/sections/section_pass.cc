@@ -91,6 +91,8 @@ class SectionPass {
     outputs_.destination().writeRecord();
   }
 
+  void noteFate(RecordFate fate) { ++fates_[static_cast<std::size_t>(fate)]; }
+
   void noteReorder(int oldNumber, bool moved) {
     // Every record goes to the destination or the CUT file, each at most
     // 65535 bytes, so the old numbers stay within the table.
@@ -99,7 +101,7 @@ class SectionPass {
   }
 
   void keep(SectionKind kind, Numbering& numbers) {
-    progress_.recordFate(kind, RecordFate::Kept);
+    noteFate(RecordFate::Kept);
     write(kind);
     if (!outputs_.hasMap()) return;
     ++numbers.oldNumber;
@@ -125,28 +127,27 @@ class SectionPass {
     scenery::RecordDecision decision = scenery::decideRecord(rule_, kind, record());
     switch (decision.action) {
       case RecordAction::Marker:
-        progress_.recordFate(kind,
-                             plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
+        noteFate(plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
         if (plan_.saveMarkers) write(kind);
         return;
       case RecordAction::Keep:
         return keep(kind, numbers);
       case RecordAction::Move:
         moveRecord(record(), kind, decision.at, pass_.group);
-        progress_.recordFate(kind, RecordFate::Moved);
+        noteFate(RecordFate::Moved);
         return write(kind);
       case RecordAction::Delete:
-        progress_.recordFate(kind, RecordFate::Deleted);
+        noteFate(RecordFate::Deleted);
         return removeFromSection(numbers);
       case RecordAction::Copy:
         // The CUT file receives the record as read, before the destination's
         // rule for VORs changes it.
         outputs_.cut().writeRecord();
-        progress_.recordFate(kind, RecordFate::Copied);
+        noteFate(RecordFate::Copied);
         return write(kind);
       case RecordAction::Cut:
         outputs_.cut().writeRecord();
-        progress_.recordFate(kind, RecordFate::Cut);
+        noteFate(RecordFate::Cut);
         return removeFromSection(numbers);
     }
   }
@@ -162,7 +163,7 @@ class SectionPass {
       if (!plan_.reorder)
         pasteRecord(record(), section.kind, pass_.cutHeader.centre(),
                     pass_.markers.keyPoint1.location());
-      progress_.recordFate(section.kind, RecordFate::Pasted);
+      noteFate(RecordFate::Pasted);
       write(section.kind);
       if (outputs_.hasMap()) writeMapLine(outputs_, 0, ++numbers.newNumber);
     }
@@ -173,12 +174,14 @@ class SectionPass {
     progress_.sectionStarted(processingMessage(section.kind));
     if (outputs_.hasMap()) writeMapSectionHead(outputs_, section.kind);
     Numbering numbers;
+    fates_ = {};
     if (plan_.operation == OperationCode::Paste &&
         plan_.selection.selected(scenery::sectionEntry(section.kind)))
       pasteSection(section, numbers);
     while (pass_.inputs.readSourceRecord()) handleSourceRecord(section.kind, numbers);
     outputs_.destination().writeEndByte();
     if (plan_.isCopyOrCut()) outputs_.cut().writeEndByte();
+    progress_.sectionFates(section.kind, fates_);
     if (plan_.reorder && outputs_.hasMap())
       writeReorderMap(outputs_, reorderFlags_, numbers.oldNumber);
   }
@@ -188,6 +191,7 @@ class SectionPass {
   PassProgress& progress_;
   PassOutputs& outputs_;
   const scenery::PassRule rule_;
+  FateCounts fates_{};  // of the section being processed
   // Indexed by old record number from 1: whether a Reorder moves the
   // record. Only a Reorder's MAP report needs them.
   std::vector<std::uint8_t> reorderFlags_;
