@@ -32,27 +32,6 @@ constexpr const char* kObjectTypeNames[kObjectTypeCount] = {
 
 }  // namespace
 
-bool isCoarseOnly(SectionKind kind, Bytes record) {
-  switch (sectionLayout(kind).coarseOnly) {
-    case CoarseOnlyRule::NavaidBeaconsAndSee: {
-      std::uint8_t navaid = navaidKind(record);
-      return navaid == kNavaidMarkerBeacon || navaid == kNavaidSeeObject;
-    }
-    case CoarseOnlyRule::TimingGateSee:
-      return recordLength(record) != kTimingGateLength;
-    case CoarseOnlyRule::None:
-      break;
-  }
-  return false;
-}
-
-Location recordLocation(SectionKind kind, Bytes record) {
-  if (isCoarseOnly(kind, record))
-    return {coarseToRaw(recordCoarseU(record)), coarseToRaw(recordCoarseV(record))};
-  const SectionLayout& layout = sectionLayout(kind);
-  return {getLe32(record, layout.uAt), getLe32(record, layout.vAt)};
-}
-
 void setBodyLocation(SectionKind kind, MutableBytes record, Location location) {
   const SectionLayout& layout = sectionLayout(kind);
   putLe32(record, layout.uAt, location.u);

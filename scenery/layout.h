@@ -184,9 +184,33 @@ constexpr bool validRecordLength(std::uint16_t length) {
 }
 
 // True when the record's position is its coarse words rather than its body.
-bool isCoarseOnly(SectionKind kind, Bytes record);
+// Inline, as recordLocation(): the section pass asks for every record of a
+// selected section, with the section's layout at hand.
+inline bool isCoarseOnly(const SectionLayout& section, Bytes record) {
+  switch (section.coarseOnly) {
+    case CoarseOnlyRule::NavaidBeaconsAndSee: {
+      std::uint8_t navaid = navaidKind(record);
+      return navaid == kNavaidMarkerBeacon || navaid == kNavaidSeeObject;
+    }
+    case CoarseOnlyRule::TimingGateSee:
+      return recordLength(record) != kTimingGateLength;
+    case CoarseOnlyRule::None:
+      break;
+  }
+  return false;
+}
+inline bool isCoarseOnly(SectionKind kind, Bytes record) {
+  return isCoarseOnly(sectionLayout(kind), record);
+}
 // The record's position: the body fields, or the coarse words as raw values.
-Location recordLocation(SectionKind kind, Bytes record);
+inline Location recordLocation(const SectionLayout& section, Bytes record) {
+  if (isCoarseOnly(section, record))
+    return {coarseToRaw(recordCoarseU(record)), coarseToRaw(recordCoarseV(record))};
+  return {getLe32(record, section.uAt), getLe32(record, section.vAt)};
+}
+inline Location recordLocation(SectionKind kind, Bytes record) {
+  return recordLocation(sectionLayout(kind), record);
+}
 // Stores a body Location into the record (not for coarse-only records).
 void setBodyLocation(SectionKind kind, MutableBytes record, Location location);
 // Gives the record a new position: its coarse words always, its body

@@ -71,20 +71,38 @@ inline bool takesSeeObjects(const PassRule& rule) {
   return rule.operation == Operation::Delete && rule.selection.selected(kSeeObjectsEntry);
 }
 
+// The rule for the records of one section, with what it tests of the
+// section itself worked out once.
+struct SectionRule {
+  SectionRule(const PassRule& passRule, SectionKind kind)
+      : rule(passRule),
+        layout(sectionLayout(kind)),
+        objects(kind == SectionKind::Objects),
+        selected(passRule.selection.selected(sectionEntry(kind))) {}
+
+  const PassRule& rule;
+  const SectionLayout& layout;
+  bool objects;
+  bool selected;  // the section's entry of the selection
+};
+
 // The record as the record buffer holds it (see markers.h). A marker
 // record is never tested against the selection or the group; a record of
 // an unselected section or, in Objects, of an unselected object type is
 // kept, as is one outside the group.
-inline RecordDecision decideRecord(const PassRule& rule, SectionKind section, Bytes record) {
-  bool objects = section == SectionKind::Objects;
-  if (objects && isMarkerRecord(rule.markers, record)) return {RecordAction::Marker, {}};
-  if (!rule.selection.selected(sectionEntry(section)) ||
-      (objects && !objectTypeSelected(rule.selection, record)))
+inline RecordDecision decideRecord(const SectionRule& section, Bytes record) {
+  const PassRule& rule = section.rule;
+  if (section.objects && isMarkerRecord(rule.markers, record)) return {RecordAction::Marker, {}};
+  if (!section.selected || (section.objects && !objectTypeSelected(rule.selection, record)))
     return {RecordAction::Keep, {}};
-  Location at = recordLocation(section, record);
+  Location at = recordLocation(section.layout, record);
   if (!rule.group.contains(at)) return {RecordAction::Keep, at};
-  if (isSeeObjectRecord(section, record) && !takesSeeObjects(rule)) return {RecordAction::Keep, at};
+  if (isSeeObjectRecord(section.layout.kind, record) && !takesSeeObjects(rule))
+    return {RecordAction::Keep, at};
   return {groupRecordAction(rule.operation), at};
+}
+inline RecordDecision decideRecord(const PassRule& rule, SectionKind section, Bytes record) {
+  return decideRecord(SectionRule(rule, section), record);
 }
 
 }  // namespace scenery

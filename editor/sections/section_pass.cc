@@ -122,9 +122,10 @@ class SectionPass {
     if (std::optional<int> type = scenery::objectTypeOf(record())) progress_.objectTypeRead(*type);
   }
 
-  void handleSourceRecord(SectionKind kind, Numbering& numbers) {
+  void handleSourceRecord(const scenery::SectionRule& section, Numbering& numbers) {
+    SectionKind kind = section.layout.kind;
     countRecord(kind);
-    scenery::RecordDecision decision = scenery::decideRecord(rule_, kind, record());
+    scenery::RecordDecision decision = scenery::decideRecord(section, record());
     switch (decision.action) {
       case RecordAction::Marker:
         noteFate(plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
@@ -178,7 +179,8 @@ class SectionPass {
     if (plan_.operation == OperationCode::Paste &&
         plan_.selection.selected(scenery::sectionEntry(section.kind)))
       pasteSection(section, numbers);
-    while (pass_.inputs.readSourceRecord()) handleSourceRecord(section.kind, numbers);
+    const scenery::SectionRule rule(rule_, section.kind);
+    while (pass_.inputs.readSourceRecord()) handleSourceRecord(rule, numbers);
     outputs_.destination().writeEndByte();
     if (plan_.isCopyOrCut()) outputs_.cut().writeEndByte();
     progress_.sectionFates(section.kind, fates_);
