@@ -1,5 +1,7 @@
 #include "editor/control/run_summary.h"
 
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "scenery/shown_text.h"
@@ -13,15 +15,15 @@ constexpr const char* kFateWords[kRecordFateCount] = {
 };
 
 // "TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT, MAP file TOWN.MAP".
-std::string filesOfRun(const RunContext& run, OperationCode operation) {
+void appendFilesOfRun(std::string& text, const RunContext& run, OperationCode operation) {
   const FileNames& names = run.plan.names;
-  using scenery::shownText;
-  std::string files = shownText(names.scenery) + ", backup " + shownText(names.backup);
+  using scenery::appendShownText;
+  appendShownText(text, names.scenery);
+  appendShownText(text.append(", backup "), names.backup);
   if (operation == OperationCode::Copy || operation == OperationCode::Cut)
-    files += ", CUT file " + shownText(names.cut);
+    appendShownText(text.append(", CUT file "), names.cut);
   bool map = run.pass->outputs.hasMap() || (run.firstPass && run.firstPass->outputs.hasMap());
-  if (map) files += ", MAP file " + shownText(names.map);
-  return files;
+  if (map) appendShownText(text.append(", MAP file "), names.map);
 }
 
 }  // namespace
@@ -40,11 +42,7 @@ std::uint32_t RecordCounts::taken() const {
   return total;
 }
 
-std::string RecordCounts::sectionLines() const {
-  // Put together in one string: a run over many sceneries tells this for
-  // each of them.
-  std::string text;
-  text.reserve(512);
+void RecordCounts::appendSectionLines(std::string& text) const {
   for (const scenery::SectionLayout& section : scenery::kSections) {
     const auto& counts = counts_[static_cast<std::size_t>(section.kind)];
     text.append("  ").append(section.name).append(": ");
@@ -54,12 +52,13 @@ std::string RecordCounts::sectionLines() const {
       if (counts[fate] == 0) continue;
       taken = taken || fate != static_cast<std::size_t>(RecordFate::Kept);
       if (text.size() != lineStart) text.append(", ");
-      text.append(std::to_string(counts[fate])).append(" ").append(kFateWords[fate]);
+      char digits[16];
+      char* end = std::to_chars(std::begin(digits), std::end(digits), counts[fate]).ptr;
+      text.append(digits, end).append(" ").append(kFateWords[fate]);
     }
     if (!taken) text.resize(lineStart);
     text.append(taken ? "\n" : "unchanged\n");
   }
-  return text;
 }
 
 void CountingProgress::sectionStarted(const char* message) {
@@ -91,14 +90,21 @@ const char* operationName(OperationCode operation) {
 }
 
 std::string runSummary(const RunContext& run, OperationCode operation, const RecordCounts& counts) {
-  // The summary may reach a terminal: the names are shown safely.
-  const std::string scenery = scenery::shownText(run.plan.names.scenery);
-  const std::string by = std::string(" by ") + operationName(operation) + ":\n";
-  if (run.plan.dryRun)
-    return "Dry run: nothing written. " + scenery + " would change" + by + counts.sectionLines() +
-           "Files it would write: " + filesOfRun(run, operation) + "\n";
-  return scenery + " changed" + by + counts.sectionLines() +
-         "Files written: " + filesOfRun(run, operation) + "\n";
+  // Put together in one string: a run over many sceneries tells this for
+  // each of them. The summary may reach a terminal: the names are shown
+  // safely.
+  const bool dryRun = run.plan.dryRun;
+  std::string text;
+  text.reserve(640);
+  if (dryRun) text.append("Dry run: nothing written. ");
+  scenery::appendShownText(text, run.plan.names.scenery);
+  text.append(dryRun ? " would change" : " changed");
+  text.append(" by ").append(operationName(operation)).append(":\n");
+  counts.appendSectionLines(text);
+  text.append(dryRun ? "Files it would write: " : "Files written: ");
+  appendFilesOfRun(text, run, operation);
+  text.append("\n");
+  return text;
 }
 
 }  // namespace keldrin

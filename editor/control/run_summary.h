@@ -23,10 +23,10 @@ namespace keldrin {
 class RecordCounts {
  public:
   void add(scenery::SectionKind section, const FateCounts& fates);
-  // One line per section, each ended by a line feed and indented by two:
-  // "  Roads: 2 kept, 1 moved", or "  Rivers: unchanged" when no record of
-  // it was taken (all kept, or none there).
-  std::string sectionLines() const;
+  // Appends one line per section, each ended by a line feed and indented
+  // by two: "  Roads: 2 kept, 1 moved", or "  Rivers: unchanged" when no
+  // record of it was taken (all kept, or none there).
+  void appendSectionLines(std::string& text) const;
   // How many records the operation took: moved, deleted, copied or cut.
   std::uint32_t taken() const;
 
