@@ -44,6 +44,7 @@ class CountingProgress final : public PassProgress {
   void sectionStarted(const char* message) override;
   void recordRead(int entry) override;
   void objectTypeRead(int type) override;
+  bool countsReads() const override { return shown_ && shown_->countsReads(); }
   void sectionFates(scenery::SectionKind section, const FateCounts& fates) override;
 
  private:

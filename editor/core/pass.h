@@ -69,6 +69,10 @@ class PassProgress {
   virtual void recordRead(int entry) = 0;
   // `type` counts from 0 for type A.
   virtual void objectTypeRead(int type) = 0;
+  // Whether recordRead() and objectTypeRead() are wanted at all; asked
+  // once a pass, so that a progress that shows no counts is not told of
+  // every record.
+  virtual bool countsReads() const { return true; }
   // Told once the section's records are all written.
   virtual void sectionFates(scenery::SectionKind, const FateCounts&) {}
 };

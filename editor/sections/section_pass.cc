@@ -62,6 +62,7 @@ class SectionPass {
       : plan_(plan),
         pass_(pass),
         progress_(progress),
+        countsReads_(progress.countsReads()),
         outputs_(pass.outputs),
         rule_{plan.markerOperation(), plan.selection, pass.markers, pass.group} {
     if (plan.reorder && outputs_.hasMap()) reorderFlags_.resize(kMaxSectionRecords + 1);
@@ -117,6 +118,7 @@ class SectionPass {
   }
 
   void countRecord(SectionKind kind) {
+    if (!countsReads_) return;
     progress_.recordRead(scenery::sectionEntry(kind));
     if (kind != SectionKind::Objects) return;
     if (std::optional<int> type = scenery::objectTypeOf(record())) progress_.objectTypeRead(*type);
@@ -191,6 +193,7 @@ class SectionPass {
   const RunPlan& plan_;
   Pass& pass_;
   PassProgress& progress_;
+  const bool countsReads_;
   PassOutputs& outputs_;
   const scenery::PassRule rule_;
   FateCounts fates_{};  // of the section being processed
