@@ -41,8 +41,8 @@ class RecordBuffer {
       std::memset(bytes_.data(), 0, kFieldArea);
     else
       clearFrom(record.size());
-    std::memcpy(bytes_.data(), record.data(), record.size());
     usedEnd_ = record.size();
+    std::memcpy(bytes_.data(), record.data(), record.size());
   }
   // Notes that bytes up to `end` now hold data.
   void markUsed(std::size_t end);
@@ -155,7 +155,9 @@ class RecordStream {
     return validRecordLength(length) && length <= held_.size() ? length : 0;
   }
   ReadOutcome takeHeldRecord(std::uint16_t length) {
-    buffer_.takeRecord(held_.first(length));
+    // The stream moves on before the copy, its last step, so that nothing
+    // need be kept across the call of memcpy.
+    Bytes record = held_.first(length);
     held_ = held_.subspan(length);
     untold_ += length;
     ReadOutcome outcome;
@@ -164,6 +166,7 @@ class RecordStream {
     outcome.length = length;
     outcome.headBytes = kRecordHeadSize;
     position_ += length;
+    buffer_.takeRecord(record);
     return outcome;
   }
   // Anything but a whole record among the held bytes, which may first have
