@@ -181,8 +181,8 @@ class SectionPass {
     if (plan_.operation == OperationCode::Paste &&
         plan_.selection.selected(scenery::sectionEntry(section.kind)))
       pasteSection(section, numbers);
-    const scenery::SectionRule rule(rule_, section.kind);
-    while (pass_.inputs.readSourceRecord()) handleSourceRecord(rule, numbers);
+    const scenery::SectionRule sectionRule(rule_, section.kind);
+    while (pass_.inputs.readSourceRecord()) handleSourceRecord(sectionRule, numbers);
     outputs_.destination().writeEndByte();
     if (plan_.isCopyOrCut()) outputs_.cut().writeEndByte();
     progress_.sectionFates(section.kind, fates_);
