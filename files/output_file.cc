@@ -43,7 +43,9 @@ bool OutputFile::writeThrough(Bytes data) {
   return error == 0 || fail(error);
 }
 
-bool OutputFile::writeMore(Bytes data) {
+// Kept out of line, so that the copy into the buffer that write() makes
+// inline stays small enough to be inlined at every record written.
+[[gnu::noinline]] bool OutputFile::writeMore(Bytes data) {
   if (fd_ < 0) return fail(EBADF);
   if (error_ != 0) return false;  // a flush failed since the last write
   if (buffered_ + data.size() > capacity_ && !flush()) return false;
