@@ -33,8 +33,7 @@ void RecordReader::readDescription(std::uint16_t offset) {
     fail(sites_.description, source_.error());
 }
 
-bool RecordReader::readRecord() {
-  scenery::ReadOutcome outcome = stream_.readRecord();
+bool RecordReader::endOrFail(const scenery::ReadOutcome& outcome) const {
   switch (outcome.status) {
     case scenery::ReadStatus::Record:
       return true;
@@ -54,13 +53,6 @@ void RecordWriter::fail(int site, int error) const {
   char text[200];
   std::snprintf(text, sizeof text, failureForm_, name_.c_str(), site);
   throw RunFailure::withReason(text, error);
-}
-
-void RecordWriter::put(scenery::Bytes data, int site) {
-  // Offsets are 16 bits: a file cannot grow past 65535 bytes.
-  if (position_ + data.size() > scenery::kMaxFileSize) fail(site, EFBIG);
-  if (!file_.write(data)) fail(site, file_.lastError());
-  position_ = static_cast<std::uint16_t>(position_ + data.size());
 }
 
 void RecordWriter::writeHeader(const scenery::SceneryHeader& header) {

@@ -5,6 +5,7 @@
 // 65535 bytes a 16-bit offset can reach.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -48,7 +49,11 @@ class RecordReader {
   // with its own cause, at the site of the section's first read.
   void seek(std::uint16_t offset);
   // One record into the buffer: true, or false at the section's end byte.
-  bool readRecord();
+  // Inline, since the pass reads every record so.
+  bool readRecord() {
+    scenery::ReadOutcome outcome = stream_.readRecord();
+    return outcome.isRecord() || endOrFail(outcome);
+  }
 
  private:
   class FileSource final : public scenery::ByteSource {
@@ -65,6 +70,8 @@ class RecordReader {
     files::InputFile* file_;
   };
 
+  // False at the end byte; any damage ends the run.
+  bool endOrFail(const scenery::ReadOutcome& outcome) const;
   [[noreturn]] void fail(int site, int error) const;
 
   FileSource source_;
@@ -97,7 +104,13 @@ class RecordWriter {
   [[noreturn]] void failFinish() const { fail(sites_.header, file_.lastError()); }
 
  private:
-  void put(scenery::Bytes data, int site);
+  // Inline, since the pass writes every record so.
+  void put(scenery::Bytes data, int site) {
+    // Offsets are 16 bits: a file cannot grow past 65535 bytes.
+    if (position_ + data.size() > scenery::kMaxFileSize) fail(site, EFBIG);
+    if (!file_.write(data)) fail(site, file_.lastError());
+    position_ = static_cast<std::uint16_t>(position_ + data.size());
+  }
   [[noreturn]] void fail(int site, int error) const;
 
   files::OutputFile& file_;
