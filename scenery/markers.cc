@@ -12,6 +12,13 @@ std::array<std::uint8_t, kMarkerSlotSize> firstBytes(Bytes record) {
   return bytes;
 }
 
+// The record's kind, read as the record buffer holds a record too short
+// for it: its bytes past the record's end 0.
+std::uint16_t kindOf(Bytes record) {
+  if (record.size() >= kObjectKindAt + 2) return objectKind(record);
+  return objectKind(firstBytes(record));
+}
+
 // Keeps the last two markers of a sort, the earlier in the first slot.
 void keepLastTwo(MarkerSlot& first, MarkerSlot& second, Bytes record, std::size_t place) {
   if (!first.filled) {
@@ -108,7 +115,7 @@ const MarkerSlot& MarkerSet::slot(MarkerRole role) const {
 }
 
 void noteMarker(MarkerSet& markers, Bytes objectRecord, std::size_t place) {
-  switch (markerSort(objectKind(objectRecord))) {
+  switch (markerSort(kindOf(objectRecord))) {
     case MarkerSort::Boundary:
       return keepLastTwo(markers.boundary1, markers.boundary2, objectRecord, place);
     case MarkerSort::KeyPoint:

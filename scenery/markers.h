@@ -7,10 +7,9 @@
 // group exactly as the editor will find it. Nothing here reads a file or
 // shows a message: the caller feeds the records and words what is missing.
 //
-// Records are passed as the record buffer holds them: their bytes past the
-// record's end read as zero (at least up to a marker slot's 31 bytes), as a
-// RecordBuffer guarantees; a shorter span is refused by the checked field
-// access of byte_order.h.
+// A record is passed as the record buffer holds it or as it lies among a
+// file's bytes, just its length: either way its bytes past the record's
+// end, up to a marker slot's 31, read as zero.
 #pragma once
 
 #include <array>

@@ -93,6 +93,15 @@ class MemorySource final : public ByteSource {
   std::size_t position_ = 0;
 };
 
+// The length of the whole, sound record at the start of `bytes`, all of it
+// within them; 0 when there is none: the end byte, a head or body cut
+// short, or a length outside 7..16391.
+inline std::uint16_t wholeRecordLength(Bytes bytes) {
+  if (bytes.size() < kRecordHeadSize || bytes[kKindAt] == kEndByte) return 0;
+  std::uint16_t length = recordLength(bytes);
+  return validRecordLength(length) && length <= bytes.size() ? length : 0;
+}
+
 // What one read of a record found.
 enum class ReadStatus : std::uint8_t {
   Record,      // a whole record is in the buffer
@@ -134,7 +143,7 @@ class RecordStream {
   // or past fewer where the source has no more at hand. A record among the
   // held bytes is taken inline, the case of nearly every record.
   ReadOutcome readRecord() {
-    if (std::uint16_t length = heldRecordLength()) return takeHeldRecord(length);
+    if (std::uint16_t length = wholeRecordLength(held_)) return takeHeldRecord(length);
     return readRecordOtherwise();
   }
   // The offset of the next read.
@@ -147,13 +156,6 @@ class RecordStream {
   RecordBuffer& buffer() { return buffer_; }
 
  private:
-  // A whole, sound record at the start of the held bytes: its length, or 0
-  // when there is none.
-  std::uint16_t heldRecordLength() const {
-    if (held_.size() < kRecordHeadSize || held_[kKindAt] == kEndByte) return 0;
-    std::uint16_t length = recordLength(held_);
-    return validRecordLength(length) && length <= held_.size() ? length : 0;
-  }
   ReadOutcome takeHeldRecord(std::uint16_t length) {
     // The stream moves on before the copy, its last step, so that nothing
     // need be kept across the call of memcpy.

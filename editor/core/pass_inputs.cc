@@ -16,12 +16,14 @@ constexpr ReadSites kCutReadSites{2514, 0, 2546, 2557};
 PassInputs::PassInputs(files::FileSystem& system, scenery::RecordBuffer& record)
     : sourceFile_(system),
       cutFile_(system),
+      record_(record),
       source_(sourceFile_, record, kSourceReadSites, "Line %d, Unable to read source file %s:"),
       cut_(cutFile_, record, kCutReadSites, "Line %d, Unable to read CUT file %s:") {}
 
 void PassInputs::readSourceFrom(files::InputFile& file, const std::string& name) {
   source_.setName(name);
   source_.readFrom(file);
+  sourceRead_ = &file;
   // The header is read from where this leaves the file; within what the
   // file's buffer holds, no call is made.
   if (!file.seek(0)) throw openFailure("source", name, file.lastError());
@@ -44,6 +46,25 @@ void PassInputs::openCut(const std::string& name) {
 
 bool PassInputs::readSourceRecord() {
   if (interruptRequested()) throw RunFailure::abandoned();
+  return source_.readRecord();
+}
+
+bool PassInputs::lookAtSourceRecord(scenery::Bytes& record) {
+  if (interruptRequested()) throw RunFailure::abandoned();
+  if (looking_) {
+    scenery::Bytes held = sourceRead_->held();
+    if (std::uint16_t length = scenery::wholeRecordLength(held)) {
+      record = held.first(length);
+      sourceRead_->skip(length);
+      lookedPast_ += length;
+      return true;
+    }
+    // A move within the file's buffer, so no system call is made. The
+    // sum stays within the file, which is at most 65535 bytes.
+    looking_ = false;
+    if (lookedPast_ > 0) source_.seek(static_cast<std::uint16_t>(lookFrom_ + lookedPast_));
+  }
+  record = record_.bytes();
   return source_.readRecord();
 }
 

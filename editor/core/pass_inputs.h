@@ -34,9 +34,21 @@ class PassInputs {
   void readSourceHeader(scenery::SceneryHeader& header) { source_.readHeader(header); }
   // The 31-byte description text at an absolute offset, into the buffer.
   void readDescription(std::uint16_t offset) { source_.readDescription(offset); }
-  void seekSource(std::uint16_t offset) { source_.seek(offset); }
+  void seekSource(std::uint16_t offset) {
+    source_.seek(offset);
+    lookFrom_ = offset;
+    lookedPast_ = 0;
+    looking_ = true;
+  }
   // The next record into the buffer; false at the section's end byte.
   bool readSourceRecord();
+  // The next record, to be looked at before the next read; false at the
+  // section's end byte. The records the file's buffer holds whole from the
+  // section's start are looked at there, without a copy into the record
+  // buffer; from the first that is not on, each is read as by
+  // readSourceRecord(), with the same failures. The looks run from a
+  // seekSource() to the end byte, with no other read of the source between.
+  bool lookAtSourceRecord(scenery::Bytes& record);
 
   void readCutHeader(scenery::SceneryHeader& header) { cut_.readHeader(header); }
   void seekCut(std::uint16_t offset) { cut_.seek(offset); }
@@ -45,6 +57,14 @@ class PassInputs {
  private:
   files::InputFile sourceFile_;
   files::InputFile cutFile_;
+  scenery::RecordBuffer& record_;
+  // The file the source's reader reads, whose buffer the looks reach past
+  // the reader: once they stop, the reader is moved to `lookFrom_` +
+  // `lookedPast_`, where they left the file, and reads on.
+  files::InputFile* sourceRead_ = &sourceFile_;
+  std::uint16_t lookFrom_ = 0;
+  std::size_t lookedPast_ = 0;
+  bool looking_ = false;
   RecordReader source_;
   RecordReader cut_;
 };

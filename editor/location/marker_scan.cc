@@ -13,7 +13,8 @@ scenery::MarkerCheck scanMarkers(const RunPlan& plan, Pass& pass) {
   scenery::MarkerSet& markers = pass.markers;
   scenery::emptyMarkerSlots(markers);
   pass.inputs.seekSource(pass.sourceHeader.sectionOffset(scenery::SectionKind::Objects));
-  while (pass.inputs.readSourceRecord()) scenery::noteMarker(markers, pass.record.bytes());
+  scenery::Bytes record;
+  while (pass.inputs.lookAtSourceRecord(record)) scenery::noteMarker(markers, record);
   return scenery::settleMarkers(markers, plan.markerOperation(), plan.reorder);
 }
 
