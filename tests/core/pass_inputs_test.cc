@@ -16,6 +16,23 @@
 namespace scenery::testing {
 namespace {
 
+// A pass's inputs reading `bytes` as TOWN.SC1 through a fault file system.
+struct OpenedSource {
+  explicit OpenedSource(const ByteVector& bytes) {
+    writeFile(dir / "TOWN.SC1", bytes);
+    int fd = -1;
+    EXPECT_EQ(system.openForReading(dir / "TOWN.SC1", fd), 0);
+    file.attachOpened(fd);
+    inputs.readSourceFrom(file, "TOWN.SC1");
+  }
+
+  ScopedTempDir dir;
+  FaultFileSystem system;
+  files::InputFile file{system};
+  RecordBuffer record;
+  keldrin::PassInputs inputs{system, record};
+};
+
 // A seek that fails ends the run with its own cause, at the site of the
 // read it was for, and never reads from wherever the file was.
 TEST(PassInputs, AFailedSeekEndsTheRunWithItsCause) {
@@ -31,19 +48,10 @@ TEST(PassInputs, AFailedSeekEndsTheRunWithItsCause) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ScopedTempDir dir;
-    writeFile(dir / "TOWN.SC1", markedTown());
-    FaultFileSystem system;
-    int fd = -1;
-    ASSERT_EQ(system.openForReading(dir / "TOWN.SC1", fd), 0);
-    files::InputFile file(system);
-    file.attachOpened(fd);
-    RecordBuffer record;
-    keldrin::PassInputs inputs(system, record);
-    inputs.readSourceFrom(file, "TOWN.SC1");
-    system.add(Fault::failing(FileCall::Seek, "", 0, ESPIPE));
+    OpenedSource source(markedTown());
+    source.system.add(Fault::failing(FileCall::Seek, "", 0, ESPIPE));
     try {
-      c.seek(inputs);
+      c.seek(source.inputs);
       ADD_FAILURE() << "the seek went unnoticed";
     } catch (const keldrin::RunFailure& failure) {
       EXPECT_EQ(failure.text(), c.text);
@@ -61,16 +69,9 @@ struct SectionRead {
 };
 
 SectionRead readObjects(const ByteVector& bytes, bool byLooks) {
-  ScopedTempDir dir;
-  writeFile(dir / "TOWN.SC1", bytes);
-  FaultFileSystem system;
-  int fd = -1;
-  EXPECT_EQ(system.openForReading(dir / "TOWN.SC1", fd), 0);
-  files::InputFile file(system);
-  file.attachOpened(fd);
-  RecordBuffer buffer;
-  keldrin::PassInputs inputs(system, buffer);
-  inputs.readSourceFrom(file, "TOWN.SC1");
+  OpenedSource source(bytes);
+  keldrin::PassInputs& inputs = source.inputs;
+  RecordBuffer& buffer = source.record;
   SectionRead read;
   try {
     SceneryHeader header;
