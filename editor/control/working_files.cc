@@ -122,7 +122,7 @@ void openWorkingFiles(RunContext& run, const std::string& given) {
 void reopenForPaste(RunContext& run) {
   const FileNames& names = run.plan.names;
   run.firstPass = std::move(run.pass);
-  run.pass = std::make_unique<Pass>(run.files, run.leftovers);
+  run.pass = std::make_unique<Pass>(run.files, run.leftovers, run.record);
   run.firstPass->outputs.passOn(run.pass->inputs, names.scenery);
   run.pass->outputs.createDestination(run.source.folder(), run.source.nameInFolder(), names.scenery,
                                       run.source.status());

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "editor/core/pass_inputs.h"
 #include "editor/core/pass_outputs.h"
@@ -19,21 +18,13 @@
 namespace keldrin {
 
 struct Pass {
-  // A pass with a record buffer of its own.
-  Pass(files::FileSystem& system, files::LeftoverTemporaries& leftovers)
-      : ownRecord(std::make_unique<scenery::RecordBuffer>()),
-        record(*ownRecord),
-        inputs(system, record),
-        outputs(system, record, leftovers) {}
-  // A pass over `shared`, a buffer that a command editing many sceneries
-  // uses for each of them rather than clearing 16 KB anew every time.
+  // `buffer` is the run's record buffer, which its passes take in turn.
   Pass(files::FileSystem& system, files::LeftoverTemporaries& leftovers,
-       scenery::RecordBuffer& shared)
-      : record(shared), inputs(system, record), outputs(system, record, leftovers) {}
+       scenery::RecordBuffer& buffer)
+      : record(buffer), inputs(system, buffer), outputs(system, buffer, leftovers) {}
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 
-  std::unique_ptr<scenery::RecordBuffer> ownRecord;  // null when the buffer is shared
   scenery::RecordBuffer& record;
   scenery::SceneryHeader sourceHeader;   // as read; its offsets lead the reads
   scenery::SceneryHeader workingHeader;  // the new file's, offsets set as sections are written
