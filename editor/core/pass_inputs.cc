@@ -23,7 +23,6 @@ PassInputs::PassInputs(files::FileSystem& system, scenery::RecordBuffer& record)
 void PassInputs::readSourceFrom(files::InputFile& file, const std::string& name) {
   source_.setName(name);
   source_.readFrom(file);
-  sourceRead_ = &file;
   // The header is read from where this leaves the file; within what the
   // file's buffer holds, no call is made.
   if (!file.seek(0)) throw openFailure("source", name, file.lastError());
@@ -52,10 +51,11 @@ bool PassInputs::readSourceRecord() {
 bool PassInputs::lookAtSourceRecord(scenery::Bytes& record) {
   if (interruptRequested()) throw RunFailure::abandoned();
   if (looking_) {
-    scenery::Bytes held = sourceRead_->held();
+    files::InputFile& file = source_.file();
+    scenery::Bytes held = file.held();
     if (std::uint16_t length = scenery::wholeRecordLength(held)) {
       record = held.first(length);
-      sourceRead_->skip(length);
+      file.skip(length);
       lookedPast_ += length;
       return true;
     }

@@ -58,10 +58,9 @@ class PassInputs {
   files::InputFile sourceFile_;
   files::InputFile cutFile_;
   scenery::RecordBuffer& record_;
-  // The file the source's reader reads, whose buffer the looks reach past
-  // the reader: once they stop, the reader is moved to `lookFrom_` +
+  // The looks reach into the buffer of the file the source's reader reads,
+  // past the reader: once they stop, the reader is moved to `lookFrom_` +
   // `lookedPast_`, where they left the file, and reads on.
-  files::InputFile* sourceRead_ = &sourceFile_;
   std::uint16_t lookFrom_ = 0;
   std::size_t lookedPast_ = 0;
   bool looking_ = false;

@@ -41,6 +41,8 @@ class RecordReader {
   void setName(const std::string& name) { name_ = name; }
   // Reads from `file` from now on instead, which must outlive the reads.
   void readFrom(files::InputFile& file) { source_.readFrom(file); }
+  // The file it reads.
+  files::InputFile& file() const { return source_.file(); }
   // 42 bytes from the current position.
   void readHeader(scenery::SceneryHeader& header);
   // The 31-byte description text at an absolute offset, into the buffer.
@@ -60,6 +62,7 @@ class RecordReader {
    public:
     explicit FileSource(files::InputFile& file) : file_(&file) {}
     void readFrom(files::InputFile& file) { file_ = &file; }
+    files::InputFile& file() const { return *file_; }
     std::size_t read(scenery::MutableBytes into) override { return file_->read(into); }
     bool seek(std::uint32_t offset) override;
     int error() const override { return file_->lastError(); }
