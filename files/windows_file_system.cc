@@ -376,6 +376,11 @@ int unlinkReadOnly(const std::wstring& path) {
   return error;
 }
 
+// Whether `attributes`, as GetFileAttributesW gave them, are a folder's.
+bool isFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
 
 int WindowsFileSystem::openForReading(const Entry& path, int& fd) {
@@ -546,9 +551,7 @@ int WindowsFileSystem::rename(const Entry& from, const Entry& to) {
                    nullptr, nullptr))
     return 0;
   // A folder at the target: POSIX says so, Windows only denies access.
-  bool folderThere =
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (code == ERROR_ACCESS_DENIED && folderThere) return EISDIR;
+  if (code == ERROR_ACCESS_DENIED && isFolder(attributes)) return EISDIR;
   return errorNumber(code);
 }
 
@@ -565,10 +568,7 @@ int WindowsFileSystem::link(const Entry& from, const Entry& to) {
   // A file system without hard links (FAT, exFAT) refuses the call itself.
   DWORD code = GetLastError();
   // A folder has no second name: POSIX says EPERM, Windows denies access.
-  DWORD attributes = GetFileAttributesW(source.c_str());
-  if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return EPERM;
+  if (code == ERROR_ACCESS_DENIED && isFolder(GetFileAttributesW(source.c_str()))) return EPERM;
   return errorNumber(code);
 }
 
@@ -579,8 +579,7 @@ int WindowsFileSystem::unlink(const Entry& path) {
   DWORD code = GetLastError();
   if (code != ERROR_ACCESS_DENIED) return errorNumber(code);
   DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return EISDIR;
+  if (isFolder(attributes)) return EISDIR;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     return unlinkReadOnly(name);
   return EACCES;
