@@ -26,35 +26,25 @@ struct Stream {
   RecordStream stream;
 };
 
-// A source that holds nothing in memory, so every record is read in parts.
-class UnheldSource final : public ByteSource {
- public:
-  explicit UnheldSource(Bytes file) : memory_(file) {}
-  std::size_t read(MutableBytes into) override { return memory_.read(into); }
-  bool seek(std::uint32_t offset) override { return memory_.seek(offset); }
-  int error() const override { return 0; }
-
- private:
-  MemorySource memory_;
-};
-
-// A source holding the whole file in memory that counts its reads.
+// A file in memory that counts its reads; one that holds nothing makes
+// every record be read in parts.
 class CountingSource final : public ByteSource {
  public:
-  explicit CountingSource(Bytes file) : memory_(file) {}
+  CountingSource(Bytes file, bool holds) : memory_(file), holds_(holds) {}
   std::size_t read(MutableBytes into) override {
     ++reads;
     return memory_.read(into);
   }
   bool seek(std::uint32_t offset) override { return memory_.seek(offset); }
   int error() const override { return 0; }
-  Bytes held() const override { return memory_.held(); }
+  Bytes held() const override { return holds_ ? memory_.held() : Bytes(); }
   void skip(std::size_t count) override { memory_.skip(count); }
 
   int reads = 0;
 
  private:
   MemorySource memory_;
+  bool holds_;
 };
 
 // Records of 100, 8 and 8 bytes, then the end byte.
@@ -73,7 +63,7 @@ ByteVector longThenShort() {
 TEST(RecordStream, LeavesNoStaleBytesHeldOrReadInParts) {
   const ByteVector file = longThenShort();
   MemorySource held(file);
-  UnheldSource unheld(file);
+  CountingSource unheld(file, false);
   for (ByteSource* source : {static_cast<ByteSource*>(&held), static_cast<ByteSource*>(&unheld)}) {
     SCOPED_TRACE(source == &held ? "held" : "in parts");
     RecordBuffer buffer;
@@ -122,7 +112,7 @@ TEST(RecordStream, ReadsRecordsToTheEndByte) {
 TEST(RecordStream, TakesWhatTheSourceHoldsWithoutARead) {
   ByteVector file = twoRecords();
   file.insert(file.end(), {0x11, 0x22});
-  CountingSource source(file);
+  CountingSource source(file, true);
   RecordBuffer buffer;
   RecordStream stream(source, buffer);
   ASSERT_TRUE(stream.seek(2));
