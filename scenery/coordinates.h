@@ -21,6 +21,19 @@ struct Location {
 
 // Working coordinate in (0, 65536); raw values below -1073741827 wrap.
 double rawToWorking(RawCoordinate raw);
+// The raw value that gives the lowest working coordinate, the first that
+// does not wrap.
+constexpr RawCoordinate kLowestWorkingRaw = -1073741827;
+// The place of a raw value when all are put in the order of their working
+// coordinates, which never fall as it rises: from kLowestWorkingRaw up to
+// the largest raw value, then on from the smallest through the wrapped ones.
+inline std::uint32_t workingOrder(RawCoordinate raw) {
+  return static_cast<std::uint32_t>(raw) - static_cast<std::uint32_t>(kLowestWorkingRaw);
+}
+// The raw value at a place of that order.
+inline RawCoordinate rawAtWorkingOrder(std::uint32_t order) {
+  return static_cast<RawCoordinate>(order + static_cast<std::uint32_t>(kLowestWorkingRaw));
+}
 // Inverse of rawToWorking; values outside the range wrap by 65536 units.
 RawCoordinate workingToRaw(double working);
 // raw / 65536, truncated toward zero.

@@ -5,6 +5,8 @@
 // it follows their wrap.
 #pragma once
 
+#include <cstdint>
+
 #include "scenery/coordinates.h"
 #include "scenery/markers.h"
 
@@ -35,16 +37,49 @@ GroupExtent groupExtent(const MarkerSet& markers);
 // From the earlier key point slot to the later one, as they stand.
 MoveDelta moveDelta(const MarkerSet& markers);
 
+// GroupExtent's test on the raw values, with the same answer for every
+// Location. Working coordinates never fall as workingOrder() rises, so the
+// raw values inside an axis's bounds are one run of places in that order,
+// found once; a record is then tested by two integer comparisons instead
+// of two conversions to double ahead of each branch.
+class RawRectangle {
+ public:
+  RawRectangle() : RawRectangle(GroupExtent{}) {}
+  explicit RawRectangle(const GroupExtent& extent);
+
+  bool contains(Location at) const {
+    // Both axes are tested at once: which records fall inside follows no
+    // pattern a branch could learn.
+    return nonEmpty_ & (workingOrder(at.u) - uFirst_ <= uExtra_) &
+           (workingOrder(at.v) - vFirst_ <= vExtra_);
+  }
+
+ private:
+  // Each axis's run starts at place first and takes extra places more.
+  std::uint32_t uFirst_ = 0;
+  std::uint32_t uExtra_ = 0;
+  std::uint32_t vFirst_ = 0;
+  std::uint32_t vExtra_ = 0;
+  bool nonEmpty_ = false;
+};
+
 // The group an operation works on: the rectangle and the move of its
 // markers; under Move All and Paste every Location.
 struct Group {
+  Group() = default;
+  Group(const GroupExtent& rectangle, const MoveDelta& move, bool takesEverything)
+      : extent(rectangle), delta(move), everywhere(takesEverything), rectangle_(rectangle) {}
+
   GroupExtent extent;
   MoveDelta delta;
   bool everywhere = false;
 
   // Whether a record at `at` belongs to the group.
-  bool contains(Location at) const { return everywhere || extent.contains(at); }
+  bool contains(Location at) const { return everywhere || rectangle_.contains(at); }
   Location moved(Location from) const { return delta.moved(from); }
+
+ private:
+  RawRectangle rectangle_;  // the extent's test, made once
 };
 
 // The group of the markers, as the operation's rules left them.

@@ -44,6 +44,19 @@ class RecordBuffer {
     usedEnd_ = record.size();
     std::memcpy(bytes_.data(), record.data(), record.size());
   }
+  // As takeRecord(from.first(length)), where `from` may hold more bytes
+  // after the record: a record of up to kFieldArea bytes is then copied as
+  // a block of that size and the bytes after it zeroed the same way, in a
+  // few fixed stores instead of calls that must sort out the sizes.
+  void takeRecordFrom(Bytes from, std::size_t length) {
+    if (length > kFieldArea || from.size() < kFieldArea || usedEnd_ > kFieldArea)
+      return takeRecord(from.first(length));
+    std::memcpy(bytes_.data(), from.data(), kFieldArea);
+    // Beyond kFieldArea the buffer is zero already.
+    static_assert(2 * kFieldArea <= kRecordBufferSize);
+    std::memset(bytes_.data() + length, 0, kFieldArea);
+    usedEnd_ = length;
+  }
   // Notes that bytes up to `end` now hold data.
   void markUsed(std::size_t end);
 
@@ -158,8 +171,8 @@ class RecordStream {
  private:
   ReadOutcome takeHeldRecord(std::uint16_t length) {
     // The stream moves on before the copy, its last step, so that nothing
-    // need be kept across the call of memcpy.
-    Bytes record = held_.first(length);
+    // need be kept across a call of memcpy.
+    Bytes from = held_;
     held_ = held_.subspan(length);
     untold_ += length;
     ReadOutcome outcome;
@@ -168,7 +181,7 @@ class RecordStream {
     outcome.length = length;
     outcome.headBytes = kRecordHeadSize;
     position_ += length;
-    buffer_.takeRecord(record);
+    buffer_.takeRecordFrom(from, length);
     return outcome;
   }
   // Anything but a whole record among the held bytes, which may first have

@@ -69,7 +69,8 @@ void RecordWriter::writeDescription(scenery::Bytes description) {
 }
 
 void RecordWriter::writeRecord() {
-  put(buffer_.record(), sites_.record);
+  // From the whole buffer, so that a short record is copied as a block.
+  put(buffer_.bytes(), buffer_.length(), sites_.record);
 }
 
 void RecordWriter::writeEndByte() {

@@ -108,12 +108,14 @@ class RecordWriter {
 
  private:
   // Inline, since the pass writes every record so.
-  void put(scenery::Bytes data, int site) {
+  // Writes the first `count` bytes of `from`.
+  void put(scenery::Bytes from, std::size_t count, int site) {
     // Offsets are 16 bits: a file cannot grow past 65535 bytes.
-    if (position_ + data.size() > scenery::kMaxFileSize) fail(site, EFBIG);
-    if (!file_.write(data)) fail(site, file_.lastError());
-    position_ = static_cast<std::uint16_t>(position_ + data.size());
+    if (position_ + count > scenery::kMaxFileSize) fail(site, EFBIG);
+    if (!file_.writeStartOf(from, count)) fail(site, file_.lastError());
+    position_ = static_cast<std::uint16_t>(position_ + count);
   }
+  void put(scenery::Bytes data, int site) { put(data, data.size(), site); }
   [[noreturn]] void fail(int site, int error) const;
 
   files::OutputFile& file_;

@@ -79,6 +79,26 @@ TEST(OutputFile, RewritesTheStartInTheBufferWhileItHoldsIt) {
   }
 }
 
+// Only the bytes asked for go out of a span that holds more, short pieces
+// and long ones, on both sides of the point where the buffer fills.
+TEST(OutputFile, WritesOnlyTheStartAskedForOfALongerSpan) {
+  ScopedTempDir dir;
+  std::string name = dir / "out";
+  OutputFile out(systemFileSystem());
+  out.attach(createFile(systemFileSystem(), name), name);
+  std::vector<std::uint8_t> from(200);
+  std::vector<std::uint8_t> expected;
+  for (std::size_t piece = 0; expected.size() < 3 * 65536; ++piece) {
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(piece + i);
+    std::size_t count = piece % 97;  // 0 to 96 bytes, either side of a block
+    ASSERT_TRUE(out.writeStartOf(from, count));
+    expected.insert(expected.end(), from.begin(),
+                    from.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  ASSERT_TRUE(out.finish());
+  EXPECT_EQ(readFile(name), expected);
+}
+
 // Each failing call shows at the write, the rewrite of the start or the
 // finish it belongs to, and every later write fails with the same error.
 TEST(OutputFile, ReportsEveryFailureWithItsError) {

@@ -78,6 +78,25 @@ TEST(Coordinates, RoundTripIsExactOnBothSidesOfTheWrap) {
   }
 }
 
+TEST(Coordinates, WorkingOrderRisesWithTheWorkingCoordinate) {
+  EXPECT_EQ(workingOrder(kLowestWorkingRaw), 0u);
+  EXPECT_EQ(workingOrder(kLowestWorkingRaw - 1), std::numeric_limits<std::uint32_t>::max());
+  // Around the ends of the order and where it passes from the largest raw
+  // value to the smallest, and in a coarse sweep over all of it.
+  const std::uint32_t kAnchors[] = {0, 1u << 31,
+                                    workingOrder(std::numeric_limits<RawCoordinate>::max()),
+                                    std::numeric_limits<std::uint32_t>::max() - 300};
+  auto checkStep = [](std::uint32_t order) {
+    RawCoordinate raw = rawAtWorkingOrder(order);
+    ASSERT_EQ(workingOrder(raw), order);
+    ASSERT_LT(rawToWorking(raw), rawToWorking(rawAtWorkingOrder(order + 1))) << order;
+  };
+  for (std::uint32_t anchor : kAnchors)
+    for (std::uint32_t step = 0; step < 300; ++step) checkStep(anchor + step);
+  for (std::uint64_t order = 0; order < std::numeric_limits<std::uint32_t>::max(); order += 104729)
+    checkStep(static_cast<std::uint32_t>(order));
+}
+
 TEST(Coordinates, CoarseWordTruncatesTowardZero) {
   static const struct {
     RawCoordinate raw;

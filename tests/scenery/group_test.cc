@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "builders/scenery_builder.h"
 
@@ -65,6 +67,48 @@ TEST(Group, BoundaryMarkersAcrossTheWrapSpanAlmostAllOfU) {
   EXPECT_TRUE(extent.contains({0, 150 * kUnit}));
   EXPECT_TRUE(extent.contains({std::numeric_limits<RawCoordinate>::max(), 150 * kUnit}));
   EXPECT_FALSE(extent.contains({0, 250 * kUnit}));
+}
+
+TEST(Group, RawTestAnswersAsTheExtentDoes) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr RawCoordinate kMin = std::numeric_limits<RawCoordinate>::min();
+  constexpr RawCoordinate kMax = std::numeric_limits<RawCoordinate>::max();
+  std::vector<GroupExtent> extents = {
+      groupExtent(markersAt({kHighU, kLowV}, {kLowU, kHighV})),
+      groupExtent(markersAt({-1073741827, kMin}, {-1073741828, kMax})),
+      groupExtent(markersAt({kMidU, kMidV}, {kMidU, kMidV})),
+      {100.3, 200.7, 16384.5, 16384.5},   // bounds between raw steps
+      {0.0, 65536.0, 0.0, 65536.0},       // everything
+      {0.0, 0.0, 0.0, 65536.0},           // no u at all
+      {300.0, 200.0, 0.0, 65536.0},       // inverted
+      {-5.0, 70000.0, 65535.0, 99999.0},  // beyond the range of working values
+      {kNaN, 200.0, 0.0, kNaN},           // comparisons with NaN never refuse
+  };
+  std::mt19937 random(20261221);
+  for (int i = 0; i < 200; ++i) {
+    auto raw = [&] { return static_cast<RawCoordinate>(random()); };
+    extents.push_back(groupExtent(markersAt({raw(), raw()}, {raw(), raw()})));
+  }
+  for (const GroupExtent& extent : extents) {
+    const Group group(extent, {}, false);
+    std::vector<RawCoordinate> us = {kMin, kMax, kLowestWorkingRaw, kLowestWorkingRaw - 1};
+    std::vector<RawCoordinate> vs = us;
+    // Each bound's nearest raw values, the order wrapping around.
+    auto near = [](double bound, std::vector<RawCoordinate>& into) {
+      for (std::uint32_t step = 0; step < 5; ++step)
+        into.push_back(rawAtWorkingOrder(workingOrder(workingToRaw(bound)) + step - 2));
+    };
+    near(extent.uMin, us), near(extent.uMax, us), near(extent.vMin, vs), near(extent.vMax, vs);
+    for (int i = 0; i < 20; ++i) {
+      us.push_back(static_cast<RawCoordinate>(random()));
+      vs.push_back(static_cast<RawCoordinate>(random()));
+    }
+    for (RawCoordinate u : us)
+      for (RawCoordinate v : vs)
+        ASSERT_EQ(group.contains({u, v}), extent.contains({u, v}))
+            << extent.uMin << ".." << extent.uMax << ", " << extent.vMin << ".." << extent.vMax
+            << " at " << u << ", " << v;
+  }
 }
 
 TEST(Group, MovesByTheKeyPointDifference) {

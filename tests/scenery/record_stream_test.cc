@@ -47,11 +47,11 @@ class CountingSource final : public ByteSource {
   bool holds_;
 };
 
-// Records of 100, 8 and 8 bytes, then the end byte.
+// Records of 100, 8, 8 and 70 bytes, then the end byte.
 ByteVector longThenShort() {
   ByteVector bytes;
-  for (const Record& record :
-       {Record(100, 3).fillBody(0xEE), Record(8, 4).fillBody(2), Record(8, 5).fillBody(3)})
+  for (const Record& record : {Record(100, 3).fillBody(0xEE), Record(8, 4).fillBody(2),
+                               Record(8, 5).fillBody(3), Record(70, 6).fillBody(0xDD)})
     bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
   bytes.push_back(kEndByte);
   return bytes;
@@ -78,7 +78,10 @@ TEST(RecordStream, LeavesNoStaleBytesHeldOrReadInParts) {
     ASSERT_TRUE(third.isRecord());
     EXPECT_EQ(third.offset, 108u);
     EXPECT_EQ(buffer.bytes()[7], file[115]);
-    EXPECT_EQ(buffer.bytes()[40], 0);
+    // Nor anything of the record after it, which the file holds there.
+    EXPECT_EQ(ByteVector(buffer.bytes().begin() + 8, buffer.bytes().begin() + 100),
+              ByteVector(92, 0));
+    ASSERT_TRUE(stream.readRecord().isRecord());
     EXPECT_EQ(stream.readRecord().status, ReadStatus::SectionEnd);
   }
 }
