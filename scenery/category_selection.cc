@@ -34,11 +34,6 @@ void CategorySelection::toggle(int entry) {
   setSelected(entry, !selected(entry));
 }
 
-bool objectTypeSelected(const CategorySelection& selection, Bytes objectRecord) {
-  std::optional<int> type = objectTypeOf(objectRecord);
-  return !type || selection.selected(kFirstTypeEntry + *type);
-}
-
 void CategorySelection::selectAll() {
   for (int entry = 0; entry < kEntryCount; ++entry) setSelected(entry, true);
 }

@@ -57,7 +57,11 @@ inline std::optional<int> objectTypeOf(Bytes objectRecord) {
   return objectTypeIndex(objectKind(objectRecord));
 }
 // Whether an Objects record's object type is selected; a record without
-// an object type is never held back.
-bool objectTypeSelected(const CategorySelection& selection, Bytes objectRecord);
+// an object type is never held back. Inline: the pass asks it for every
+// Objects record.
+inline bool objectTypeSelected(const CategorySelection& selection, Bytes objectRecord) {
+  std::optional<int> type = objectTypeOf(objectRecord);
+  return !type || selection.selected(kFirstTypeEntry + *type);
+}
 
 }  // namespace scenery

@@ -13,13 +13,15 @@ constexpr std::string_view kSeparators = "/\\:";
 constexpr std::string_view kSeparators = "/";
 #endif
 
-// Where the last component's extension starts, or npos.
+// Where the last component's extension starts, or npos: the last dot,
+// looked for back to the last separator.
 std::size_t extensionAt(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  std::size_t slash = name.find_last_of(kSeparators);
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return std::string_view::npos;
-  return dot;
+  for (std::size_t at = name.size(); at > 0; --at) {
+    char c = name[at - 1];
+    if (c == '.') return at - 1;
+    if (kSeparators.find(c) != std::string_view::npos) break;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace

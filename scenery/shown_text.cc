@@ -36,13 +36,21 @@ void appendEscaped(std::string& out, unsigned char byte) {
   out += kHex[byte & 0x0F];
 }
 
+bool isPrintableAscii(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F;
+}
+
 }  // namespace
 
 void appendShownText(std::string& out, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += text[at++];
+    if (isPrintableAscii(byte)) {
+      // A run of them, nearly always the whole text, in one append.
+      std::size_t end = at + 1;
+      while (end < text.size() && isPrintableAscii(static_cast<unsigned char>(text[end]))) ++end;
+      out.append(text.substr(at, end - at));
+      at = end;
     } else if (std::size_t length = byte >= 0x80 ? printableSequence(text, at) : 0) {
       out.append(text.substr(at, length));
       at += length;

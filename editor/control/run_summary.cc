@@ -1,7 +1,9 @@
 #include "editor/control/run_summary.h"
 
+#include <array>
 #include <charconv>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "scenery/shown_text.h"
@@ -9,10 +11,18 @@
 namespace keldrin {
 namespace {
 
-// The words of the summary, in the order of RecordFate.
-constexpr const char* kFateWords[kRecordFateCount] = {
+// The words of the summary, in the order of RecordFate; as views, since
+// a run over many sceneries appends them for each.
+constexpr std::string_view kFateWords[kRecordFateCount] = {
     "kept", "moved", "deleted", "copied", "cut", "pasted", "dropped",
 };
+
+// The sections' names, in section order.
+constexpr std::array<std::string_view, scenery::kSectionCount> kSectionNames = [] {
+  std::array<std::string_view, scenery::kSectionCount> names{};
+  for (std::size_t i = 0; i < scenery::kSectionCount; ++i) names[i] = scenery::kSections[i].name;
+  return names;
+}();
 
 // "TOWN.SC1, backup TOWN.BAK, CUT file GROUP.CUT, MAP file TOWN.MAP".
 void appendFilesOfRun(std::string& text, const RunContext& run, OperationCode operation) {
@@ -45,7 +55,7 @@ std::uint32_t RecordCounts::taken() const {
 void RecordCounts::appendSectionLines(std::string& text) const {
   for (const scenery::SectionLayout& section : scenery::kSections) {
     const auto& counts = counts_[static_cast<std::size_t>(section.kind)];
-    text.append("  ").append(section.name).append(": ");
+    text.append("  ").append(kSectionNames[static_cast<std::size_t>(section.kind)]).append(": ");
     const std::size_t lineStart = text.size();
     bool taken = false;
     for (std::size_t fate = 0; fate < kRecordFateCount; ++fate) {

@@ -68,11 +68,6 @@ void RecordWriter::writeDescription(scenery::Bytes description) {
   put(description.first(scenery::kDescriptionSize), sites_.description);
 }
 
-void RecordWriter::writeRecord() {
-  // From the whole buffer, so that a short record is copied as a block.
-  put(buffer_.bytes(), buffer_.length(), sites_.record);
-}
-
 void RecordWriter::writeEndByte() {
   static constexpr std::uint8_t kEnd[] = {scenery::kEndByte};
   put(kEnd, sites_.endByte);

@@ -98,8 +98,10 @@ class RecordWriter {
   // Over the placeholder at the file's start, once the rest is written.
   void rewriteHeader(const scenery::SceneryHeader& header);
   void writeDescription(scenery::Bytes description);
-  // The record in the buffer, length() bytes.
-  void writeRecord();
+  // The record in the buffer, length() bytes; from the whole buffer, so
+  // that a short record is copied as a block. Inline, since the pass
+  // writes every record so.
+  void writeRecord() { put(buffer_.bytes(), buffer_.length(), sites_.record); }
   void writeEndByte();
   // The offset at which the next byte will be written.
   std::uint16_t position() const { return position_; }
