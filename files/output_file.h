@@ -35,20 +35,15 @@ class OutputFile {
     buffered_ += data.size();
     return true;
   }
-  // As write(from.first(count)), where `from` holds more bytes after those:
-  // a short write then copies a whole block of kBlockSize bytes, in a few
-  // fixed stores instead of a call of memcpy that must sort out the size.
-  // Only the count bytes count as written; the rest is overwritten by the
-  // next write or never sent.
-  [[nodiscard]] bool writeStartOf(Bytes from, std::size_t count) {
-    if (count > kBlockSize || from.size() < kBlockSize || kBlockSize >= capacity_ - buffered_ ||
-        fd_ < 0 || error_ != 0)
-      return write(from.first(count));
-    std::memcpy(buffer_.get() + buffered_, from.data(), kBlockSize);
-    buffered_ += count;
-    return true;
+  // Room for `size` bytes after those buffered, for a caller that puts
+  // its bytes there itself and then calls advance(); empty where a write
+  // of that size would not just be copied into the buffer.
+  MutableBytes room(std::size_t size) {
+    if (size >= capacity_ - buffered_ || fd_ < 0 || error_ != 0) return {};
+    return {buffer_.get() + buffered_, size};
   }
-  static constexpr std::size_t kBlockSize = 64;
+  // Counts as written the first `count` bytes of the room last given.
+  void advance(std::size_t count) { buffered_ += count; }
   // Flushes and moves back to offset 0, for reading the file back.
   [[nodiscard]] bool seekStart();
   // Writes data over the file's first bytes, as a move back to offset 0

@@ -203,7 +203,7 @@ inline bool isCoarseOnly(SectionKind kind, Bytes record) {
   return isCoarseOnly(sectionLayout(kind), record);
 }
 // The record's position: the body fields, or the coarse words as raw values.
-inline Location recordLocation(const SectionLayout& section, Bytes record) {
+[[gnu::always_inline]] inline Location recordLocation(const SectionLayout& section, Bytes record) {
   if (isCoarseOnly(section, record))
     return {coarseToRaw(recordCoarseU(record)), coarseToRaw(recordCoarseV(record))};
   return {getLe32(record, section.uAt), getLe32(record, section.vAt)};

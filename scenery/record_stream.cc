@@ -58,7 +58,7 @@ ReadOutcome RecordStream::readRecordOtherwise() {
   if (!viewing_) {
     held_ = source_.held();
     viewing_ = true;
-    if (std::uint16_t length = wholeRecordLength(held_)) return takeHeldRecord(length);
+    if (wholeRecordLength(held_) != 0) return readRecord();
   }
   if (!held_.empty() && held_[kKindAt] == kEndByte) return takeHeldEndByte();
   catchUpSource();

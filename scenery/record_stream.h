@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "scenery/byte_order.h"
 #include "scenery/layout.h"
@@ -44,19 +45,36 @@ class RecordBuffer {
     usedEnd_ = record.size();
     std::memcpy(bytes_.data(), record.data(), record.size());
   }
-  // As takeRecord(from.first(length)), where `from` may hold more bytes
-  // after the record: a record of up to kFieldArea bytes is then copied as
-  // a block of that size and the bytes after it zeroed the same way, in a
-  // few fixed stores instead of calls that must sort out the sizes.
+  // As takeRecord(from.first(length)), where `from` holds at least
+  // kBlockSize bytes from the record's start: a record of up to kBlockSize
+  // bytes, nearly every one, is then taken as one block of that size, its
+  // bytes past the record masked to zero on the way, in a few fixed loads
+  // and stores instead of calls that must sort out the sizes.
   void takeRecordFrom(Bytes from, std::size_t length) {
-    if (length > kFieldArea || from.size() < kFieldArea || usedEnd_ > kFieldArea)
+    if (length > kBlockSize || from.size() < kBlockSize || usedEnd_ > kBlockSize)
       return takeRecord(from.first(length));
-    std::memcpy(bytes_.data(), from.data(), kFieldArea);
-    // Beyond kFieldArea the buffer is zero already.
-    static_assert(2 * kFieldArea <= kRecordBufferSize);
-    std::memset(bytes_.data() + length, 0, kFieldArea);
+    const std::uint8_t* keep = kKeepMasks.data() + (kBlockSize - length);
+    std::uint8_t* to = bytes_.data();
+    copyPiece<8>(to, from.data(), keep, 0);
+    copyPiece<16>(to, from.data(), keep, 8);
+    copyPiece<16>(to, from.data(), keep, 24);
+    copyPiece<16>(to, from.data(), keep, 40);
+    copyPiece<8>(to, from.data(), keep, 56);
     usedEnd_ = length;
   }
+  // The first kBlockSize bytes, a short record and zeros, into `into`,
+  // which has room for them all: in the pieces takeRecordFrom() stored, so
+  // that each load is served by the one store that made its bytes.
+  void copyBlockTo(MutableBytes into) const {
+    detail::requireField(into.size(), 0, kBlockSize);
+    copyPiece<8>(into.data(), bytes_.data(), nullptr, 0);
+    copyPiece<16>(into.data(), bytes_.data(), nullptr, 8);
+    copyPiece<16>(into.data(), bytes_.data(), nullptr, 24);
+    copyPiece<16>(into.data(), bytes_.data(), nullptr, 40);
+    copyPiece<8>(into.data(), bytes_.data(), nullptr, 56);
+  }
+  // The size of the block in which short records are taken and written.
+  static constexpr std::size_t kBlockSize = 64;
   // Notes that bytes up to `end` now hold data.
   void markUsed(std::size_t end);
 
@@ -64,6 +82,37 @@ class RecordBuffer {
   // Fields the editor may set lie within this many bytes of the start, even
   // in a record shorter than the field's offset.
   static constexpr std::size_t kFieldArea = 64;
+  static_assert(kBlockSize == kFieldArea);
+
+  // The block is moved in pieces whose edges cut no field that the pass
+  // reads or sets: bytes 8 to 23 hold the navaid kind, the object kind at
+  // 15 and 16, and the u and v of every section but Runways, whose u and v
+  // lie at 24 to 35 with the others' in the next piece. A field read right
+  // after the take, and the copy of each piece to the output, then finds
+  // its bytes in one earlier store, which the processor can hand on
+  // without waiting for it to reach the cache. A piece is masked by `keep`
+  // from the same offset, or copied as it is when that is null.
+  template <std::size_t kSize>
+  static void copyPiece(std::uint8_t* to, const std::uint8_t* from, const std::uint8_t* keep,
+                        std::size_t at) {
+    using Piece = std::conditional_t<kSize == 8, std::uint64_t, Vector16>;
+    Piece piece;
+    std::memcpy(&piece, from + at, kSize);
+    if (keep != nullptr) {
+      Piece mask;
+      std::memcpy(&mask, keep + at, kSize);
+      piece &= mask;
+    }
+    std::memcpy(to + at, &piece, kSize);
+  }
+  // Sixteen bytes moved and masked as one, a GNU vector type.
+  using Vector16 = std::uint8_t __attribute__((vector_size(16)));
+  // From `kBlockSize - n` on, a mask that keeps the first n bytes.
+  static constexpr std::array<std::uint8_t, 2 * kBlockSize> kKeepMasks = [] {
+    std::array<std::uint8_t, 2 * kBlockSize> masks{};
+    for (std::size_t i = 0; i < kBlockSize; ++i) masks[i] = 0xFF;
+    return masks;
+  }();
 
   std::array<std::uint8_t, kRecordBufferSize> bytes_{};
   std::size_t usedEnd_ = 0;
@@ -156,8 +205,28 @@ class RecordStream {
   // or past fewer where the source has no more at hand. A record among the
   // held bytes is taken inline, the case of nearly every record.
   ReadOutcome readRecord() {
-    if (std::uint16_t length = wholeRecordLength(held_)) return takeHeldRecord(length);
-    return readRecordOtherwise();
+    ReadOutcome outcome;
+    outcome.offset = position_;
+    outcome.length = takeHeldRecord();
+    if (outcome.length == 0) return readRecordOtherwise();
+    outcome.status = ReadStatus::Record;
+    outcome.headBytes = kRecordHeadSize;
+    return outcome;
+  }
+  // The next record into the buffer when the held bytes have it whole, as
+  // readRecord() would take it; its length, or 0 with nothing done. For a
+  // reader that needs no more of the outcome of a record read whole.
+  [[gnu::always_inline]] std::uint16_t takeHeldRecord() {
+    std::uint16_t length = wholeRecordLength(held_);
+    if (length == 0) return 0;
+    // The stream moves on before the copy, its last step, so that nothing
+    // need be kept across a call of memcpy.
+    Bytes from = held_;
+    held_ = held_.subspan(length);
+    untold_ += length;
+    position_ += length;
+    buffer_.takeRecordFrom(from, length);
+    return length;
   }
   // The offset of the next read.
   std::uint32_t position() const { return position_; }
@@ -169,21 +238,6 @@ class RecordStream {
   RecordBuffer& buffer() { return buffer_; }
 
  private:
-  ReadOutcome takeHeldRecord(std::uint16_t length) {
-    // The stream moves on before the copy, its last step, so that nothing
-    // need be kept across a call of memcpy.
-    Bytes from = held_;
-    held_ = held_.subspan(length);
-    untold_ += length;
-    ReadOutcome outcome;
-    outcome.status = ReadStatus::Record;
-    outcome.offset = position_;
-    outcome.length = length;
-    outcome.headBytes = kRecordHeadSize;
-    position_ += length;
-    buffer_.takeRecordFrom(from, length);
-    return outcome;
-  }
   // Anything but a whole record among the held bytes, which may first have
   // to be asked for.
   ReadOutcome readRecordOtherwise();

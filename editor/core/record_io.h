@@ -51,8 +51,9 @@ class RecordReader {
   // with its own cause, at the site of the section's first read.
   void seek(std::uint16_t offset);
   // One record into the buffer: true, or false at the section's end byte.
-  // Inline, since the pass reads every record so.
-  bool readRecord() {
+  // Inline everywhere, since the pass reads every record so.
+  [[gnu::always_inline]] bool readRecord() {
+    if (stream_.takeHeldRecord() != 0) return true;
     scenery::ReadOutcome outcome = stream_.readRecord();
     return outcome.isRecord() || endOrFail(outcome);
   }
@@ -98,10 +99,20 @@ class RecordWriter {
   // Over the placeholder at the file's start, once the rest is written.
   void rewriteHeader(const scenery::SceneryHeader& header);
   void writeDescription(scenery::Bytes description);
-  // The record in the buffer, length() bytes; from the whole buffer, so
-  // that a short record is copied as a block. Inline, since the pass
-  // writes every record so.
-  void writeRecord() { put(buffer_.bytes(), buffer_.length(), sites_.record); }
+  // The record in the buffer, length() bytes; a short one as the buffer's
+  // block, straight into the file's buffer. Inline, since the pass writes
+  // every record so.
+  [[gnu::always_inline]] void writeRecord() {
+    std::uint16_t length = buffer_.length();
+    scenery::MutableBytes room;
+    if (length > scenery::RecordBuffer::kBlockSize ||
+        (room = file_.room(scenery::RecordBuffer::kBlockSize)).empty())
+      return put(buffer_.record(), sites_.record);
+    checkRoom(length, sites_.record);
+    buffer_.copyBlockTo(room);
+    file_.advance(length);
+    position_ = static_cast<std::uint16_t>(position_ + length);
+  }
   void writeEndByte();
   // The offset at which the next byte will be written.
   std::uint16_t position() const { return position_; }
@@ -110,14 +121,15 @@ class RecordWriter {
 
  private:
   // Inline, since the pass writes every record so.
-  // Writes the first `count` bytes of `from`.
-  void put(scenery::Bytes from, std::size_t count, int site) {
-    // Offsets are 16 bits: a file cannot grow past 65535 bytes.
+  // Offsets are 16 bits: a file cannot grow past 65535 bytes.
+  void checkRoom(std::size_t count, int site) const {
     if (position_ + count > scenery::kMaxFileSize) fail(site, EFBIG);
-    if (!file_.writeStartOf(from, count)) fail(site, file_.lastError());
-    position_ = static_cast<std::uint16_t>(position_ + count);
   }
-  void put(scenery::Bytes data, int site) { put(data, data.size(), site); }
+  void put(scenery::Bytes data, int site) {
+    checkRoom(data.size(), site);
+    if (!file_.write(data)) fail(site, file_.lastError());
+    position_ = static_cast<std::uint16_t>(position_ + data.size());
+  }
   [[noreturn]] void fail(int site, int error) const;
 
   files::OutputFile& file_;

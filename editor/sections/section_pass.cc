@@ -82,7 +82,7 @@ class SectionPass {
 
   // The record in the buffer to the destination; in the Navaids section a
   // VOR's u is stored in whole units first.
-  void write(SectionKind kind) {
+  [[gnu::always_inline]] void write(SectionKind kind) {
     scenery::MutableBytes bytes = record();
     if (kind == SectionKind::Navaids && scenery::navaidKind(bytes) == scenery::kNavaidVor) {
       const auto& navaids = scenery::sectionLayout(SectionKind::Navaids);
@@ -101,9 +101,8 @@ class SectionPass {
       reorderFlags_[static_cast<std::size_t>(oldNumber)] = moved;
   }
 
-  void keep(SectionKind kind, Numbering& numbers) {
-    noteFate(RecordFate::Kept);
-    write(kind);
+  // A kept record's line in the MAP file, or a Reorder's note of it.
+  void numberKept(Numbering& numbers) {
     if (!outputs_.hasMap()) return;
     ++numbers.oldNumber;
     if (plan_.reorder) return noteReorder(numbers.oldNumber, false);
@@ -131,14 +130,15 @@ class SectionPass {
     switch (decision.action) {
       case RecordAction::Marker:
         noteFate(plan_.saveMarkers ? RecordFate::Kept : RecordFate::MarkerDropped);
-        if (plan_.saveMarkers) write(kind);
-        return;
+        if (!plan_.saveMarkers) return;
+        break;
       case RecordAction::Keep:
-        return keep(kind, numbers);
+        noteFate(RecordFate::Kept);
+        break;
       case RecordAction::Move:
         moveRecord(record(), kind, decision.at, pass_.group);
         noteFate(RecordFate::Moved);
-        return write(kind);
+        break;
       case RecordAction::Delete:
         noteFate(RecordFate::Deleted);
         return removeFromSection(numbers);
@@ -147,12 +147,15 @@ class SectionPass {
         // rule for VORs changes it.
         outputs_.cut().writeRecord();
         noteFate(RecordFate::Copied);
-        return write(kind);
+        break;
       case RecordAction::Cut:
         outputs_.cut().writeRecord();
         noteFate(RecordFate::Cut);
         return removeFromSection(numbers);
     }
+    // Every record that stays is written here, in one place of the loop.
+    write(kind);
+    if (decision.action == RecordAction::Keep) numberKept(numbers);
   }
 
   // The CUT file's records of the section, before the source's.
@@ -215,7 +218,10 @@ void writeHeads(const RunPlan& plan, Pass& pass) {
         reinterpret_cast<const std::uint8_t*>(kCutDescription), sizeof kCutDescription));
 }
 
-void runSectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress) {
+// Kept a function of its own, so that the whole-program inliner, which
+// stops growing a function past a size, spends that size on the record
+// loop's own calls rather than on the caller's.
+[[gnu::noinline]] void runSectionPass(const RunPlan& plan, Pass& pass, PassProgress& progress) {
   SectionPass(plan, pass, progress).run();
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -79,24 +80,38 @@ TEST(OutputFile, RewritesTheStartInTheBufferWhileItHoldsIt) {
   }
 }
 
-// Only the bytes asked for go out of a span that holds more, short pieces
-// and long ones, on both sides of the point where the buffer fills.
-TEST(OutputFile, WritesOnlyTheStartAskedForOfALongerSpan) {
+// Bytes put in the room the buffer gives go out where they stand among
+// the writes, as far as advance() counts them; where a piece would not fit
+// what is left of the buffer, no room is given and a write takes it.
+TEST(OutputFile, WritesWhatIsPutInItsRoom) {
   ScopedTempDir dir;
   std::string name = dir / "out";
   OutputFile out(systemFileSystem());
   out.attach(createFile(systemFileSystem(), name), name);
-  std::vector<std::uint8_t> from(200);
   std::vector<std::uint8_t> expected;
+  std::size_t given = 0;
   for (std::size_t piece = 0; expected.size() < 3 * 65536; ++piece) {
-    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(piece + i);
-    std::size_t count = piece % 97;  // 0 to 96 bytes, either side of a block
-    ASSERT_TRUE(out.writeStartOf(from, count));
-    expected.insert(expected.end(), from.begin(),
-                    from.begin() + static_cast<std::ptrdiff_t>(count));
+    std::vector<std::uint8_t> bytes(piece % 97);  // 0 to 96 bytes
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(piece + i);
+    files::MutableBytes room = out.room(100);
+    if (room.empty()) {
+      ASSERT_TRUE(out.write(bytes));
+    } else {
+      ++given;
+      std::fill(room.begin(), room.end(), 0xEE);  // past the count: never sent
+      std::copy(bytes.begin(), bytes.end(), room.begin());
+      out.advance(bytes.size());
+    }
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+    if (piece % 5 == 0) {
+      ASSERT_TRUE(out.write(bytesOf("w")));
+      expected.push_back('w');
+    }
   }
   ASSERT_TRUE(out.finish());
   EXPECT_EQ(readFile(name), expected);
+  EXPECT_GT(given, 0u);
+  EXPECT_TRUE(out.room(1).empty());  // closed
 }
 
 // Each failing call shows at the write, the rewrite of the start or the
