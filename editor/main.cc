@@ -85,10 +85,11 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
   bool several = sceneries.size() > 1;
   bool accountLost = false;
   auto told = [&](const std::string& given, const keldrin::BatchOutcome& outcome) {
-    std::string name = several ? keldrin::deriveFileNames(given).scenery + ": " : "";
+    // Put together only for what is told on standard error, seldom.
+    auto name = [&] { return several ? keldrin::deriveFileNames(given).scenery + ": " : ""; };
     if (outcome.status != kExitSuccess) {
       std::fflush(stdout);
-      tell(name + outcome.failure);
+      tell(name() + outcome.failure);
       return;
     }
     // The edit stands; should its account be lost, the caller learns it
@@ -100,7 +101,7 @@ int withoutScreen(const std::vector<std::string>& sceneries, const keldrin::Batc
       accountLost = true;
     if (!outcome.warning.empty()) {
       std::fflush(stdout);
-      tell(name + outcome.warning);
+      tell(name() + outcome.warning);
     }
     if (!outcome.nothingTaken.empty()) {
       std::fflush(stdout);

@@ -3,6 +3,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "files/errors.h"
 #include "files/paths.h"
@@ -21,10 +24,15 @@ constexpr std::size_t kMaxTargetPart = 200;
 int temporaryNameBeside(FileSystem& system, const Entry& target, Entry& name) {
   std::array<std::uint8_t, kRandomLetters> random{};
   if (int error = system.randomBytes(random)) return error;
-  std::string component(lastComponent(target.name).substr(0, kMaxTargetPart));
-  std::string file = "." + component + ".";
+  std::string_view last = lastComponent(target.name);
+  std::string_view component = last.substr(0, kMaxTargetPart);
+  std::string file;
+  file.reserve(component.size() + 2 + kRandomLetters);
+  file.append(".").append(component).append(".");
   for (std::uint8_t byte : random) file += kNameLetters[byte % (sizeof kNameLetters - 1)];
-  name = Entry(target.directory, besideIn(directoryOf(target.name), file));
+  // A name that is all last component has nothing to put the new one in.
+  if (last.size() != target.name.size()) file = besideIn(directoryOf(target.name), file);
+  name = Entry(target.directory, std::move(file));
   return 0;
 }
 

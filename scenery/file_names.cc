@@ -37,11 +37,11 @@ std::string baseName(std::string_view sceneryName) {
 }
 
 std::string backupFileName(std::string_view sceneryName) {
-  return baseName(sceneryName) + std::string(kBackupExtension);
+  return baseName(sceneryName).append(kBackupExtension);
 }
 
 std::string mapFileName(std::string_view sceneryName) {
-  return baseName(sceneryName) + std::string(kMapExtension);
+  return baseName(sceneryName).append(kMapExtension);
 }
 
 std::string cutFileName(std::string_view typed) {
