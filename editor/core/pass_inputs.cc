@@ -51,18 +51,16 @@ bool PassInputs::readSourceRecord() {
 bool PassInputs::lookAtSourceRecord(scenery::Bytes& record) {
   if (interruptRequested()) throw RunFailure::abandoned();
   if (looking_) {
-    files::InputFile& file = source_.file();
-    scenery::Bytes held = file.held();
-    if (std::uint16_t length = scenery::wholeRecordLength(held)) {
-      record = held.first(length);
-      file.skip(length);
-      lookedPast_ += length;
+    if (std::uint16_t length = scenery::wholeRecordLength(unlooked_)) {
+      record = unlooked_.first(length);
+      unlooked_ = unlooked_.subspan(length);
       return true;
     }
     // A move within the file's buffer, so no system call is made. The
     // sum stays within the file, which is at most 65535 bytes.
     looking_ = false;
-    if (lookedPast_ > 0) source_.seek(static_cast<std::uint16_t>(lookFrom_ + lookedPast_));
+    std::size_t lookedPast = static_cast<std::size_t>(unlooked_.data() - lookStart_);
+    if (lookedPast > 0) source_.seek(static_cast<std::uint16_t>(lookFrom_ + lookedPast));
   }
   record = record_.bytes();
   return source_.readRecord();

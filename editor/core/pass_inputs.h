@@ -37,7 +37,8 @@ class PassInputs {
   void seekSource(std::uint16_t offset) {
     source_.seek(offset);
     lookFrom_ = offset;
-    lookedPast_ = 0;
+    unlooked_ = source_.file().held();
+    lookStart_ = unlooked_.data();
     looking_ = true;
   }
   // The next record into the buffer; false at the section's end byte.
@@ -59,10 +60,13 @@ class PassInputs {
   files::InputFile cutFile_;
   scenery::RecordBuffer& record_;
   // The looks reach into the buffer of the file the source's reader reads,
-  // past the reader: once they stop, the reader is moved to `lookFrom_` +
-  // `lookedPast_`, where they left the file, and reads on.
+  // past the reader and the file, which stay at `lookFrom_`: `unlooked_`
+  // is what is left of the bytes held there, from `lookStart_`. Once the
+  // looks stop, the reader is moved to where they left the file and reads
+  // on.
   std::uint16_t lookFrom_ = 0;
-  std::size_t lookedPast_ = 0;
+  scenery::Bytes unlooked_;
+  const std::uint8_t* lookStart_ = nullptr;
   bool looking_ = false;
   RecordReader source_;
   RecordReader cut_;
