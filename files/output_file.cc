@@ -30,10 +30,12 @@ void OutputFile::attach(int fd, std::string name) {
     buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity_);
     allocated_ = capacity_;
   }
+  copyCapacity_ = capacity_;
 }
 
 bool OutputFile::fail(int error) {
   if (error_ == 0) error_ = error;
+  copyCapacity_ = 0;
   return false;
 }
 
@@ -92,11 +94,13 @@ bool OutputFile::finish() {
   int error = system_.close(fd_);
   fd_ = -1;
   buffered_ = 0;
+  copyCapacity_ = 0;
   return (error == 0 || fail(error)) && ok;
 }
 
 int OutputFile::release() {
   buffered_ = 0;
+  copyCapacity_ = 0;
   return std::exchange(fd_, -1);
 }
 
@@ -105,6 +109,7 @@ void OutputFile::discard() {
   if (fd_ >= 0) ignoreError(system_.close(fd_));
   fd_ = -1;
   buffered_ = 0;
+  copyCapacity_ = 0;
 }
 
 }  // namespace files

@@ -30,7 +30,7 @@ class OutputFile {
   // fits in what is left of the buffer is copied here, without a call;
   // writeMore() takes the rest.
   [[nodiscard]] bool write(Bytes data) {
-    if (data.size() >= capacity_ - buffered_ || fd_ < 0 || error_ != 0) return writeMore(data);
+    if (buffered_ + data.size() >= copyCapacity_) return writeMore(data);
     std::memcpy(buffer_.get() + buffered_, data.data(), data.size());
     buffered_ += data.size();
     return true;
@@ -39,7 +39,7 @@ class OutputFile {
   // its bytes there itself and then calls advance(); empty where a write
   // of that size would not just be copied into the buffer.
   MutableBytes room(std::size_t size) {
-    if (size >= capacity_ - buffered_ || fd_ < 0 || error_ != 0) return {};
+    if (buffered_ + size >= copyCapacity_) return {};
     return {buffer_.get() + buffered_, size};
   }
   // Counts as written the first `count` bytes of the room last given.
@@ -82,6 +82,9 @@ class OutputFile {
   // How much of buffer_ a write may fill, the file system's buffer size
   // taken when a file is attached; 0 writes every write through.
   std::size_t capacity_ = 0;
+  // capacity_ while the file is open and has met no error, else 0: the one
+  // test of the copies into the buffer that write() and room() make inline.
+  std::size_t copyCapacity_ = 0;
   // Whether the buffer holds the file from its start: nothing has been
   // written out since the file was attached.
   bool bufferAtStart_ = false;

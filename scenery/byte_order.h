@@ -18,7 +18,9 @@ namespace detail {
 [[noreturn]] void failField();
 
 inline void requireField(std::size_t size, std::size_t offset, std::size_t width) {
-  if (offset > size || width > size - offset) failField();
+  // The width first: with the width and the size known, as for every field
+  // of the record buffer, one comparison of the offset is left.
+  if (width > size || offset > size - width) failField();
 }
 }  // namespace detail
 
