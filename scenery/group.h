@@ -48,10 +48,11 @@ class RawRectangle {
   explicit RawRectangle(const GroupExtent& extent);
 
   bool contains(Location at) const {
-    // Both axes are tested at once: which records fall inside follows no
-    // pattern a branch could learn.
-    return nonEmpty_ & (workingOrder(at.u) - uFirst_ <= uExtra_) &
-           (workingOrder(at.v) - vFirst_ <= vExtra_);
+    // Both axes are tested at once, without a branch between them: which
+    // records fall inside follows no pattern a branch could learn.
+    unsigned uInside = workingOrder(at.u) - uFirst_ <= uExtra_;
+    unsigned vInside = workingOrder(at.v) - vFirst_ <= vExtra_;
+    return (static_cast<unsigned>(nonEmpty_) & uInside & vInside) != 0;
   }
 
  private:
