@@ -52,7 +52,7 @@ bool OutputFile::writeThrough(Bytes data) {
   if (error_ != 0) return false;  // a flush failed since the last write
   if (buffered_ + data.size() > capacity_ && !flush()) return false;
   if (data.size() >= capacity_) return writeThrough(data);
-  std::memcpy(buffer_.get() + buffered_, data.data(), data.size());
+  std::copy(data.begin(), data.end(), buffer_.get() + buffered_);
   buffered_ += data.size();
   return true;
 }
@@ -74,7 +74,7 @@ bool OutputFile::rewriteStart(Bytes data) {
   if (fd_ < 0) return fail(EBADF);
   if (error_ != 0) return false;
   if (bufferAtStart_ && data.size() <= buffered_) {
-    std::memcpy(buffer_.get(), data.data(), data.size());
+    std::copy(data.begin(), data.end(), buffer_.get());
     return true;
   }
   return seekStart() && write(data);

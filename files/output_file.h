@@ -4,9 +4,9 @@
 // for the failure message.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -31,7 +31,7 @@ class OutputFile {
   // writeMore() takes the rest.
   [[nodiscard]] bool write(Bytes data) {
     if (buffered_ + data.size() >= copyCapacity_) return writeMore(data);
-    std::memcpy(buffer_.get() + buffered_, data.data(), data.size());
+    std::copy(data.begin(), data.end(), buffer_.get() + buffered_);
     buffered_ += data.size();
     return true;
   }
