@@ -85,13 +85,14 @@ class RecordBuffer {
   static_assert(kBlockSize == kFieldArea);
 
   // The block is moved in pieces whose edges cut no field that the pass
-  // reads or sets: bytes 8 to 23 hold the navaid kind, the object kind at
-  // 15 and 16, and the u and v of every section but Runways, whose u and v
-  // lie at 24 to 35 with the others' in the next piece. A field read right
-  // after the take, and the copy of each piece to the output, then finds
-  // its bytes in one earlier store, which the processor can hand on
-  // without waiting for it to reach the cache. A piece is masked by `keep`
-  // from the same offset, or copied as it is when that is null.
+  // reads or sets: bytes 0 to 7 hold the head; 8 to 23 the navaid kind,
+  // the object kind at 15 and 16, every section's v but Runways' and the
+  // u of Navaids to Lines; 24 to 39 the other sections' u and Runways' v.
+  // A field read right after the take, and the copy of each piece to the
+  // output, then finds its bytes in one earlier store, which the processor
+  // can hand on without waiting for it to reach the cache. A piece is
+  // masked by `keep` from the same offset, or copied as it is when that is
+  // null.
   template <std::size_t kSize>
   static void copyPiece(std::uint8_t* to, const std::uint8_t* from, const std::uint8_t* keep,
                         std::size_t at) {
@@ -219,8 +220,7 @@ class RecordStream {
   [[gnu::always_inline]] std::uint16_t takeHeldRecord() {
     std::uint16_t length = wholeRecordLength(held_);
     if (length == 0) return 0;
-    // The stream moves on before the copy, its last step, so that nothing
-    // need be kept across a call of memcpy.
+    // The stream moves on before the copy, its last step.
     Bytes from = held_;
     held_ = held_.subspan(length);
     untold_ += length;
