@@ -27,7 +27,7 @@ class OutputFile {
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   [[nodiscard]] int fd() const { return fd_; }
   // Writes all of data or returns false with lastError() set. Data that
-  // fits in what is left of the buffer is copied here, without a call;
+  // fits in what is left of the buffer is copied here, inline;
   // writeMore() takes the rest.
   [[nodiscard]] bool write(Bytes data) {
     if (buffered_ + data.size() >= copyCapacity_) return writeMore(data);

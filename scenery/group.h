@@ -44,7 +44,8 @@ MoveDelta moveDelta(const MarkerSet& markers);
 // of two conversions to double ahead of each branch.
 class RawRectangle {
  public:
-  RawRectangle() : RawRectangle(GroupExtent{}) {}
+  // Holds nothing, as the extent of 0 to 0 holds no working coordinate.
+  RawRectangle() = default;
   explicit RawRectangle(const GroupExtent& extent);
 
   bool contains(Location at) const {

@@ -53,13 +53,7 @@ class RecordBuffer {
   void takeRecordFrom(Bytes from, std::size_t length) {
     if (length > kBlockSize || from.size() < kBlockSize || usedEnd_ > kBlockSize)
       return takeRecord(from.first(length));
-    const std::uint8_t* keep = kKeepMasks.data() + (kBlockSize - length);
-    std::uint8_t* to = bytes_.data();
-    copyPiece<8>(to, from.data(), keep, 0);
-    copyPiece<16>(to, from.data(), keep, 8);
-    copyPiece<16>(to, from.data(), keep, 24);
-    copyPiece<16>(to, from.data(), keep, 40);
-    copyPiece<8>(to, from.data(), keep, 56);
+    movePieces(bytes_.data(), from.data(), kKeepMasks.data() + (kBlockSize - length));
     usedEnd_ = length;
   }
   // The first kBlockSize bytes, a short record and zeros, into `into`,
@@ -67,11 +61,7 @@ class RecordBuffer {
   // that each load is served by the one store that made its bytes.
   void copyBlockTo(MutableBytes into) const {
     detail::requireField(into.size(), 0, kBlockSize);
-    copyPiece<8>(into.data(), bytes_.data(), nullptr, 0);
-    copyPiece<16>(into.data(), bytes_.data(), nullptr, 8);
-    copyPiece<16>(into.data(), bytes_.data(), nullptr, 24);
-    copyPiece<16>(into.data(), bytes_.data(), nullptr, 40);
-    copyPiece<8>(into.data(), bytes_.data(), nullptr, 56);
+    movePieces(into.data(), bytes_.data(), nullptr);
   }
   // The size of the block in which short records are taken and written.
   static constexpr std::size_t kBlockSize = 64;
@@ -90,9 +80,16 @@ class RecordBuffer {
   // u of Navaids to Lines; 24 to 39 the other sections' u and Runways' v.
   // A field read right after the take, and the copy of each piece to the
   // output, then finds its bytes in one earlier store, which the processor
-  // can hand on without waiting for it to reach the cache. A piece is
+  // can hand on without waiting for it to reach the cache. Each piece is
   // masked by `keep` from the same offset, or copied as it is when that is
   // null.
+  static void movePieces(std::uint8_t* to, const std::uint8_t* from, const std::uint8_t* keep) {
+    copyPiece<8>(to, from, keep, 0);
+    copyPiece<16>(to, from, keep, 8);
+    copyPiece<16>(to, from, keep, 24);
+    copyPiece<16>(to, from, keep, 40);
+    copyPiece<8>(to, from, keep, 56);
+  }
   template <std::size_t kSize>
   static void copyPiece(std::uint8_t* to, const std::uint8_t* from, const std::uint8_t* keep,
                         std::size_t at) {

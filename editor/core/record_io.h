@@ -120,8 +120,8 @@ class RecordWriter {
   [[noreturn]] void failFinish() const { fail(sites_.header, file_.lastError()); }
 
  private:
-  // Inline, since the pass writes every record so.
-  // Offsets are 16 bits: a file cannot grow past 65535 bytes.
+  // Offsets are 16 bits: a file cannot grow past 65535 bytes. Inline with
+  // put(), since the pass writes every record so.
   void checkRoom(std::size_t count, int site) const {
     if (position_ + count > scenery::kMaxFileSize) fail(site, EFBIG);
   }
